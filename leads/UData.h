@@ -1,0 +1,33 @@
+#pragma once
+// The lead table: one row per sample, six values (I, II, III, aVR, aVL, aVF).
+
+#include "UGrid.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TArrData = std::vector<std::vector<double>>;
+
+class TData {
+public:
+    TData();
+    virtual ~TData();
+
+    TArrData Values;
+
+    void Clear();
+    // Replaces the table with a lead text file; raises the file-open error
+    // or the conversion error of the first piece that does not convert.
+    void LoadFromFile(const std::string& fileName);
+    // The same from the file's bytes.
+    void LoadFromText(std::string_view bytes);
+    void ShowInGrid(TStringGrid& grid) const;
+    double MaxValue() const;
+    double MinValue() const;
+};
+
+// The one lead table, from module start-up to module shutdown.
+extern TData* Data;
+void UData_Initialize();
+void UData_Finalize();

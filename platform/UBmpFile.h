@@ -1,0 +1,17 @@
+#pragma once
+// Windows bitmap files, read and written in the bitmap's own format.
+
+#include "UBitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Raises Msg::InvalidBitmap (or another clear text) for anything that is not
+// a bitmap it can read; never reads outside `data`.
+TBitmap DecodeBitmap(const uint8_t* data, size_t size);
+TBitmap LoadBitmapFile(const std::string& path);
+
+std::vector<uint8_t> EncodeBitmap(const TBitmap& bitmap);
+void SaveBitmapFile(const TBitmap& bitmap, const std::string& path);

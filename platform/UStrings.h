@@ -1,0 +1,27 @@
+#pragma once
+// Every fixed text that the program shows or raises, in one table (UTF-8).
+
+namespace Msg {
+// Bitmaps and image files
+inline constexpr const char* ScanLineOutOfRange = "Scan line index out of range";
+inline constexpr const char* InvalidBitmap = "Bitmap image is not valid";
+inline constexpr const char* BitmapTooLarge = "Bitmap image is too large";
+inline constexpr const char* UnsupportedBitmap = "Bitmap image format is not supported";
+inline constexpr const char* BitmapFormatNotSupported = "Bitmap format is not supported";
+inline constexpr const char* AssertionPattern = "%s (%s, line %s)";
+inline constexpr const char* JpegTooLarge = "JPEG image is too large";
+inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
+// Files
+inline constexpr const char* CannotOpenFile = "Cannot open file \"%s\". %s";
+inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";
+inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
+// Numbers
+inline constexpr const char* InvalidFloat = "'%s' is not a valid floating point value";
+// Timer
+inline constexpr const char* NotEnoughTimers = "Not enough timers available";
+// Commands run out of order
+inline constexpr const char* ClusteringFirst =
+    "Сначала выполните кластеризацию: рабочего изображения ещё нет.";
+inline constexpr const char* FiltrationFirst =
+    "Сначала выполните фильтрацию: полосы графиков не найдены.";
+} // namespace Msg
