@@ -26,29 +26,25 @@ TChannel ChannelOf(uint32_t mask)
     return ch;
 }
 
+// A channel of any width scales to and from eight bits rounding to nearest,
+// so that 0 and the channel's maximum meet 0 and 255, and an eight-bit value
+// survives a write and a read through a channel of eight bits or more.
 uint32_t ReadChannel(uint32_t word, const TChannel& ch)
 {
     if (ch.Bits == 0)
         return 0;
-    const uint32_t v = (word & ch.Mask) >> ch.Shift;
-    if (ch.Bits >= 8)
-        return v >> (ch.Bits - 8);
-    const uint32_t max = (1u << ch.Bits) - 1;
-    return (v * 255 + max / 2) / max;
+    const uint64_t v = (word & ch.Mask) >> ch.Shift;
+    const uint64_t max = (uint64_t(1) << ch.Bits) - 1;
+    return uint32_t((v * 255 + max / 2) / max);
 }
 
 uint32_t WriteChannel(uint32_t value8, const TChannel& ch)
 {
     if (ch.Bits == 0)
         return 0;
-    uint32_t v;
-    if (ch.Bits >= 8) {
-        v = value8 << (ch.Bits - 8);
-    } else {
-        const uint32_t max = (1u << ch.Bits) - 1;
-        v = (value8 * max + 127) / 255;
-    }
-    return (v << ch.Shift) & ch.Mask;
+    const uint64_t max = (uint64_t(1) << ch.Bits) - 1;
+    const uint64_t v = (uint64_t(value8) * max + 127) / 255;
+    return uint32_t(v << ch.Shift) & ch.Mask;
 }
 
 // The custom formats that the pixel accessor also reads get its rules.
@@ -85,6 +81,18 @@ std::vector<TPaletteEntry> DefaultPalette(int bits)
             p.push_back({uint8_t((i >> 5) * 255 / 7), uint8_t(((i >> 2) & 7) * 255 / 7), uint8_t((i & 3) * 255 / 3), 0});
     }
     return p;
+}
+
+// Copies the first `count` pixels of a row and nothing of the rest: the
+// padding bits of the old row must not reappear as pixels of a wider one.
+// Packed rows hold their leftmost pixel in the high bits of a byte.
+void CopyLeadingPixels(uint8_t* to, const uint8_t* from, int32_t count, int bits)
+{
+    const uint64_t usedBits = uint64_t(count) * uint64_t(bits);
+    const size_t whole = size_t(usedBits / 8);
+    std::memcpy(to, from, whole);
+    if (const unsigned rest = unsigned(usedBits % 8))
+        to[whole] = uint8_t(from[whole] & (0xFF00u >> rest));
 }
 
 } // namespace
@@ -181,9 +189,9 @@ void TBitmap::SetSize(int32_t width, int32_t height)
     TBitmap old = *this;
     Reallocate(width, height, BitsPerPixel());
     const int32_t rows = std::min(old.FHeight, FHeight);
-    const size_t bytes = std::min(old.FRowBytes, FRowBytes);
+    const int32_t columns = std::min(old.FWidth, FWidth);
     for (int32_t y = 0; y < rows; ++y)
-        std::memcpy(const_cast<uint8_t*>(RowAddress(y)), old.RowAddress(y), bytes);
+        CopyLeadingPixels(const_cast<uint8_t*>(RowAddress(y)), old.RowAddress(y), columns, BitsPerPixel());
 }
 
 void TBitmap::SetTopDown(bool topDown)
@@ -272,7 +280,11 @@ void TBitmap::SetColor(int32_t x, int32_t y, TColor c)
     RowAddress(y);
     Detach();
     uint8_t* row = const_cast<uint8_t*>(RowAddress(y));
-    auto index = [this, c]() { return NearestPaletteIndex(FPalette.data(), FPalette.size(), c); };
+    // Only the entries that the depth can address take part.
+    auto index = [this, c]() {
+        const size_t usable = std::min(FPalette.size(), size_t(1) << BitsOfFormat(FFormat));
+        return NearestPaletteIndex(FPalette.data(), usable, c);
+    };
     auto put16 = [row, x](uint32_t w) {
         row[2 * x] = uint8_t(w);
         row[2 * x + 1] = uint8_t(w >> 8);

@@ -6,9 +6,9 @@
 // the cells it shows, so a table of 100,000 rows is presented at once.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <variant>
 #include <vector>
 
 class TStringGrid {
@@ -44,8 +44,21 @@ public:
     std::function<void()> OnChange;
 
 private:
-    using TCell = std::variant<std::monostate, std::string, double>;
-    TCell* CellAt(int32_t col, int32_t row);
+    // A column holds its cells down to the last row written; rows below that
+    // read as empty, so a new row count costs nothing per cell. A cell is a
+    // kind byte and eight bytes: a number's bits, or a text's slot in FTexts.
+    struct TColumn {
+        std::vector<uint8_t> Kinds;
+        std::vector<uint64_t> Payloads;
+    };
+    static constexpr uint8_t EmptyCell = 0;
+    static constexpr uint8_t NumberCell = 1;
+    static constexpr uint8_t TextCell = 2;
+
+    // The cell's column, grown to hold the row; nullptr outside the grid.
+    TColumn* Reach(int32_t col, int32_t row);
+    void ReleaseText(TColumn& column, size_t row);
+    void DropRows(TColumn& column, size_t rows);
     void Changed() { if (OnChange) OnChange(); }
 
     int32_t FRowCount = 5;
@@ -54,5 +67,7 @@ private:
     int32_t FFixedCols = 1;
     std::vector<int32_t> FColWidths;
     std::vector<int32_t> FRowHeights;
-    std::vector<std::vector<TCell>> FCells; // by column, then row
+    std::vector<TColumn> FColumns;
+    std::deque<std::string> FTexts;    // by slot; grows without moving texts
+    std::vector<uint64_t> FFreeTexts;  // slots to reuse
 };

@@ -24,4 +24,9 @@ inline constexpr const char* ClusteringFirst =
     "Сначала выполните кластеризацию: рабочего изображения ещё нет.";
 inline constexpr const char* FiltrationFirst =
     "Сначала выполните фильтрацию: полосы графиков не найдены.";
+// String grid
+inline constexpr const char* FixedRowsTooMany = "Fixed row count must be less than row count";
+inline constexpr const char* FixedColsTooMany = "Fixed column count must be less than column count";
+// Files, after a successful open
+inline constexpr const char* CannotReadFile = "Cannot read file \"%s\". %s";
 } // namespace Msg
