@@ -29,4 +29,6 @@ inline constexpr const char* FixedRowsTooMany = "Fixed row count must be less th
 inline constexpr const char* FixedColsTooMany = "Fixed column count must be less than column count";
 // Files, after a successful open
 inline constexpr const char* CannotReadFile = "Cannot read file \"%s\". %s";
+// JPEG files made to stall the decoder
+inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 } // namespace Msg
