@@ -34,10 +34,21 @@ public:
     void Layout();
     void Paint();
     void Tick();
+    // Pixel x and y of a value on an axis. They raise
+    // Msg::InvalidFloatOperation when the value range gives the value no
+    // place on the pixel plane (no range at all, or one so narrow that the
+    // point leaves the range of double or of 32-bit integers); Paint draws
+    // the axes alone then and raises nothing.
     int32_t ProjectX(int32_t axis, double value) const;
     int32_t ProjectY(int32_t axis, double value) const;
 
 private:
+    bool TryProject(int32_t axis, double value, TPoint& point) const;
+    bool TryPointAtDistance(int32_t axis, double r, TPoint& point) const;
+    void DrawAxes(TCanvas& canvas) const;
+    void DrawTriangles(TCanvas& canvas) const;
+    void ShowFrame();
+
     TData& FData;
 };
 

@@ -97,6 +97,28 @@ void CopyBlock(TBitmap& target, const TBitmap& source, const TBlock& b)
             CopyRowBytes(target.ScanLine(b.DY + j), source.ScanLineRead(b.SY + j), b, bits);
         return;
     }
+    const int bits = target.BitsPerPixel();
+    if (target.PixelFormat() == TPixelFormat::pf1bit || target.PixelFormat() == TPixelFormat::pf4bit
+        || target.PixelFormat() == TPixelFormat::pf8bit) {
+        // Pictures hold few distinct colours (a classified chart has five at
+        // most), so the nearest-entry search runs once per run of a colour.
+        const auto& palette = target.Palette();
+        const size_t usable = std::min(palette.size(), size_t(1) << bits);
+        TColor last = clNone;
+        uint32_t index = 0;
+        for (int32_t j = 0; j < b.H; ++j) {
+            uint8_t* to = target.ScanLine(b.DY + j);
+            for (int32_t i = 0; i < b.W; ++i) {
+                const TColor c = source.GetColor(b.SX + i, b.SY + j) & 0x00FFFFFFu;
+                if (c != last) {
+                    last = c;
+                    index = NearestPaletteIndex(palette.data(), usable, c);
+                }
+                SetPackedIndex(to, int64_t(b.DX) + i, bits, index);
+            }
+        }
+        return;
+    }
     for (int32_t j = 0; j < b.H; ++j)
         for (int32_t i = 0; i < b.W; ++i)
             target.SetColor(b.DX + i, b.DY + j, source.GetColor(b.SX + i, b.SY + j));

@@ -17,6 +17,7 @@ inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";
 inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
 // Numbers
 inline constexpr const char* InvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr const char* InvalidFloatOperation = "Invalid floating point operation";
 // Timer
 inline constexpr const char* NotEnoughTimers = "Not enough timers available";
 // Commands run out of order
