@@ -1,6 +1,8 @@
 #pragma once
 // JPEG decoding through libjpeg at full size and best quality: colour gives
-// 24 bits per pixel, greyscale 8 bits with a grey palette.
+// 24 bits per pixel, greyscale 8 bits with a grey palette, CMYK and YCCK are
+// turned into 24-bit colour. A photo's Exif orientation is applied, so the
+// picture stands as the camera saw it.
 
 #include "UBitmap.h"
 
@@ -8,7 +10,10 @@
 #include <cstdint>
 #include <string>
 
-// Raises libjpeg's message as the error text.
+// Raises libjpeg's message as the error text; also when libjpeg only warns
+// of missing or corrupt picture data, since the picture would be incomplete.
+// Sizes whose pixels would pass MaxPixelBytes raise Msg::JpegTooLarge before
+// anything is decoded.
 TBitmap DecodeJpeg(const uint8_t* data, size_t size);
 TBitmap LoadJpegFile(const std::string& path);
 // The file starts with the JPEG start-of-image marker.
