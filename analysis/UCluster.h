@@ -63,8 +63,8 @@ public:
     void Clear();
     TZone* Add();
     // Replaces the bands with the maximal runs of rows holding a pure black
-    // pixel of a 24-bit bitmap; none for nullptr.
-    void Detect(const TBitmap* bitmap);
+    // pixel; none for nullptr. `threads` as TClusters::Threads.
+    void Detect(const TBitmap* bitmap, unsigned threads = 0);
 };
 
 class TClusters {
@@ -77,6 +77,9 @@ public:
     std::unique_ptr<TBitmap> WorkBitmap; // 24 bits per pixel once made
     TZones Zones;
     std::vector<std::unique_ptr<TCluster>> Items;
+    // Threads for the whole-picture loops; 0 takes one per core for large
+    // pictures. The results do not depend on it.
+    unsigned Threads = 0;
 
     void Clear();
     TCluster* Add(TColor seed);
@@ -92,6 +95,8 @@ public:
     void Run(const TBitmap& bitmap);
     void ShowCluster(TColor seed);
     void HideCluster(TColor seed);
+    // Draws the classified working image into the control; nothing without
+    // a working image, a control or clusters.
     void Render(TImageControl* image);
 
     // Raises Msg::ClusteringFirst, changing nothing, while there is no
@@ -100,6 +105,11 @@ public:
     // Raises Msg::FiltrationFirst, leaving the memo as it was, while there
     // are no bands.
     void Digitize(TImageControl& image, TMemo& memo);
+
+private:
+    // Each column of each band of a 24-bit bitmap: white, but for a black
+    // pixel in the middle of its black run.
+    void ThinBands(TBitmap& bitmap);
 };
 
 // The one cluster set, from module start-up to module shutdown.
