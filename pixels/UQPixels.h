@@ -24,14 +24,16 @@ struct TLogPalette {
 
 class TQuickPixels {
 public:
-    TQuickPixels() = default;
+    TQuickPixels(); // not attached: every field zero, no palette object
     virtual ~TQuickPixels();
     TQuickPixels(const TQuickPixels&) = delete;
     TQuickPixels& operator=(const TQuickPixels&) = delete;
 
-    // Raises "Bitmap format is not supported (…UQPIXELS…, line 146)" for a
-    // format with no depth and Msg::ScanLineOutOfRange for a bitmap of
-    // fewer than two rows; the accessor is then not attached.
+    // Raises "Bitmap format is not supported (UQPIXELS, line 146)" for a
+    // format with no depth (the palette object and the row addresses of the
+    // previous Attach are then left alone) and Msg::ScanLineOutOfRange for a
+    // bitmap of fewer than two rows. Either way BitsPerPixel is 0 and both
+    // routines are empty afterwards: the accessor is not attached.
     void Attach(TBitmap& bitmap);
 
     TColor GetPixel(int32_t x, int32_t y) { return FGetPixel(*this, x, y); }
@@ -50,8 +52,18 @@ public:
     // How many nearest-palette searches the cache did not spare.
     uint64_t PaletteSearches() const { return FPaletteSearches; }
 
+    // What GetPixel gives for a pixel holding palette index i (0..255): the
+    // entry's four bytes, flags in the top byte.
+    TColor PaletteColor(uint32_t i) const { return EntryValue(FPaletteTable.Entries[i & 255]); }
+    // The index SetPixel stores for c at a palette depth, through the
+    // one-entry cache. Only while attached to a palette depth.
+    uint32_t NearestIndex(TColor c);
+
 private:
     struct TPaletteObject;
+    friend struct TDepthRoutines;
+
+    void MakePalette(const TBitmap& bitmap, int32_t depth);
 
     TBitmap* FBitmap = nullptr;
     int32_t FWidth = 0;
