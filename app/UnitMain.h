@@ -1,0 +1,156 @@
+#pragma once
+// The main window: pages, toolbars, menus, actions and file dialogs, and the
+// handlers that carry the program's commands.
+
+#include "UBitmap.h"
+#include "UGrid.h"
+#include "UImage.h"
+#include "UMemo.h"
+#include "UTypes.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QActionGroup;
+class QGroupBox;
+class QLabel;
+class QStatusBar;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TFormAbout;
+class TGridView;
+class TImageView;
+class TMemoView;
+class TQuickPixels;
+
+// The main-window state, beside the window rather than inside it.
+extern TBitmap* SourceBitmap;
+extern TBitmap* ViewBitmap;
+extern TRect DragRect;
+extern TRect GrabRect;
+extern TPoint DownPoint;
+extern int32_t ImageWidth;
+extern int32_t ImageHeight;
+extern TQuickPixels* SourcePixels;
+extern TQuickPixels* ViewPixels;
+extern bool Dragged;
+extern bool FreshImage;
+extern int32_t PanX;
+extern int32_t PanY;
+
+inline const char* const OpenFilter =
+    "Графические файлы (*.jpg)|*.jpg;*.jpeg|Графические файлы (*.bmp)|*.bmp|Текстовые данные (*.txt)|*.txt|Все файлы|*.*";
+inline const char* const SaveFilter = "Графические файлы (*.bmp)|*.bmp|Текстовые данные (*.txt)|*.txt|Все файлы|*.*";
+
+class TFormMain final : public QMainWindow {
+public:
+    explicit TFormMain(TFormAbout* about = nullptr, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    void SetAbout(TFormAbout* about) { FormAbout = about; }
+
+    // Models shown by the window's controls.
+    TImageControl Img{"Img"};
+    TImageControl ImgAnim{"ImgAnim"};
+    TMemo DigitMemo;
+    TStringGrid SGData;
+
+    // Components, reachable by name as well (objectName).
+    QToolBar* ToolBar = nullptr;
+    QStatusBar* Status = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabDigit = nullptr;
+    QWidget* TabData = nullptr;
+    QWidget* TabAnimation = nullptr;
+    QWidget* DigitBar = nullptr;
+    QToolButton* tbStretch = nullptr;
+    QToolButton* tbProportional = nullptr;
+    QToolButton* tbCWhite = nullptr;
+    QToolButton* tbCBlack = nullptr;
+    QToolButton* tbCRed = nullptr;
+    QToolButton* tbCBlue = nullptr;
+    TImageView* ImgView = nullptr;
+    TImageView* ImgAnimView = nullptr;
+    TMemoView* DigitMemoView = nullptr;
+    TGridView* SGDataView = nullptr;
+
+    QAction* acNew = nullptr;
+    QAction* acOpen = nullptr;
+    QAction* acSave = nullptr;
+    QAction* acClustering = nullptr;
+    QAction* acFiltration = nullptr;
+    QAction* acDigitization = nullptr;
+    QAction* acAnimationRun = nullptr;
+    QAction* acAnimationStop = nullptr;
+    QAction* acStretch = nullptr;
+    QAction* acProportional = nullptr;
+    QAction* acCWhite = nullptr;
+    QAction* acCBlack = nullptr;
+    QAction* acCRed = nullptr;
+    QAction* acCBlue = nullptr;
+    QAction* mExit = nullptr;
+    QAction* mHelpAbout = nullptr;
+
+    // The state of the two file dialogs.
+    int OpenFilterIndex = 1;
+    int SaveFilterIndex = 1;
+    QString OpenInitialDir;
+    QString SaveInitialDir;
+
+    // Window handlers.
+    void FormCreate();
+    void FormActivate();
+    void FormPaint() {}
+    void FormClose() {}
+    void FormDestroy();
+    void mExitClick();
+    void mHelpAboutClick();
+    void acStretchExecute();
+    void acProportionalExecute();
+
+    // Document commands.
+    void acNewExecute();
+    void acOpenExecute();
+    void acSaveExecute();
+    void InstallImage();
+
+    // Analysis and animation commands.
+    void acClusteringExecute();
+    void acFiltrationExecute();
+    void acDigitizationExecute();
+    void acCWhiteExecute();
+    void acCBlackExecute();
+    void acCRedExecute();
+    void acCBlueExecute();
+    void ToggleCluster(TColor colour, bool down);
+    void acAnimationRunExecute();
+    void acAnimationStopExecute();
+
+    // Chart view panning.
+    void ImgMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+    void ImgMouseMove(TShiftState shift, int32_t x, int32_t y);
+    void ImgMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePages();
+    QWidget* CreateDigitPage();
+    QWidget* CreateDataPage();
+    QWidget* CreateAnimationPage();
+    QAction* MakeAction(const char* name, const char* caption, int glyph, void (TFormMain::*handler)());
+    void Bind(QAction* action, void (TFormMain::*handler)());
+    void SetStatus(const QString& text);
+    void ShowAnimationPage();
+
+    TFormAbout* FormAbout = nullptr;
+    bool FActivatedOnce = false;
+};

@@ -1,0 +1,78 @@
+// The analysis and animation commands of the main window.
+
+#include "UnitMain.h"
+
+#include "UApplication.h"
+#include "UChartRoad.h"
+#include "UCluster.h"
+#include "UEKG.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+// Shows the hourglass while a long command runs.
+template <class F>
+void WithHourglass(F&& work)
+{
+    Application->SetCursor(crHourGlass);
+    work();
+    Application->SetCursor(crDefault);
+}
+
+} // namespace
+
+void TFormMain::acClusteringExecute()
+{
+    WithHourglass([this] {
+        ClusterChart(*Clusters, *SourceBitmap, Img,
+            {tbCBlack->isChecked(), tbCRed->isChecked(), tbCWhite->isChecked(), tbCBlue->isChecked()});
+    });
+}
+
+void TFormMain::acFiltrationExecute()
+{
+    WithHourglass([this] { Clusters->Filter(Img); });
+}
+
+void TFormMain::acDigitizationExecute()
+{
+    WithHourglass([this] { Clusters->Digitize(Img, DigitMemo); });
+}
+
+void TFormMain::ToggleCluster(TColor colour, bool down)
+{
+    if (down)
+        Clusters->ShowCluster(colour);
+    else
+        Clusters->HideCluster(colour);
+    Clusters->Render(&Img);
+}
+
+void TFormMain::acCWhiteExecute() { ToggleCluster(clWhite, tbCWhite->isChecked()); }
+void TFormMain::acCBlackExecute() { ToggleCluster(clBlack, tbCBlack->isChecked()); }
+void TFormMain::acCRedExecute() { ToggleCluster(clRed, tbCRed->isChecked()); }
+void TFormMain::acCBlueExecute() { ToggleCluster(clBlue, tbCBlue->isChecked()); }
+
+void TFormMain::ShowAnimationPage()
+{
+    if (PageControl->currentWidget() == TabAnimation)
+        return;
+    PageControl->setCurrentWidget(TabAnimation);
+    // Lay the page out now, so that the animation takes the control's size.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void TFormMain::acAnimationRunExecute()
+{
+    ShowAnimationPage();
+    EKG->Start(ImgAnim);
+}
+
+void TFormMain::acAnimationStopExecute()
+{
+    ShowAnimationPage();
+    EKG->Stop();
+}

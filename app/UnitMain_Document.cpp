@@ -1,0 +1,93 @@
+// The file commands of the main window: New, Open, Save and the installing
+// of a freshly loaded chart.
+
+#include "UnitMain.h"
+
+#include "UApplication.h"
+#include "UBmpFile.h"
+#include "UChartRoad.h"
+#include "UCluster.h"
+#include "UData.h"
+#include "UEKG.h"
+#include "UFileIO.h"
+#include "UQPixels.h"
+
+namespace {
+
+enum TOpenFilter { ofJpeg = 1, ofBitmap = 2, ofText = 3, ofAll = 4 };
+enum TSaveFilter { sfBitmap = 1, sfText = 2, sfAll = 3 };
+
+std::string PathOf(const QString& fileName) { return fileName.toUtf8().toStdString(); }
+
+} // namespace
+
+void TFormMain::acNewExecute()
+{
+    SetStatus(QString());
+    Img.Hide(); // the picture stays with the hidden control
+    DigitMemo.Clear();
+    Clusters->Clear();
+    EKG->Reset();
+    Data->Clear();
+    Data->ShowInGrid(SGData);
+}
+
+void TFormMain::acOpenExecute()
+{
+    const auto choice = Application->Dialogs().OpenFile(this, {OpenFilter, OpenFilterIndex, OpenInitialDir});
+    if (!choice)
+        return;
+    OpenFilterIndex = choice->FilterIndex;
+    acNewExecute();
+    SetStatus(choice->FileName);
+    const std::string path = PathOf(choice->FileName);
+    switch (choice->FilterIndex) {
+    case ofJpeg:
+    case ofBitmap:
+        *SourceBitmap = LoadChart(path, choice->FilterIndex == ofJpeg ? TChartFileKind::Jpeg : TChartFileKind::Bitmap);
+        InstallImage();
+        break;
+    case ofText:
+        Data->LoadFromFile(path);
+        Data->ShowInGrid(SGData);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormMain::InstallImage()
+{
+    FreshImage = true;
+    ShowChart(*SourceBitmap, *ViewBitmap, Img);
+    SourcePixels->Attach(*SourceBitmap);
+    ViewPixels->Attach(*ViewBitmap);
+    ImageWidth = SourcePixels->Width();
+    ImageHeight = SourcePixels->Height();
+    GrabRect = {5, 5, ImageWidth - 6, ImageHeight - 6};
+    DragRect = {0, 0, ImageWidth - 1, ImageHeight - 1};
+    PanX = 0;
+    PanY = 0;
+    Dragged = false;
+}
+
+void TFormMain::acSaveExecute()
+{
+    const auto choice = Application->Dialogs().SaveFile(this, {SaveFilter, SaveFilterIndex, SaveInitialDir});
+    if (!choice)
+        return;
+    SaveFilterIndex = choice->FilterIndex;
+    SetStatus(choice->FileName);
+    const std::string path = PathOf(choice->FileName);
+    switch (choice->FilterIndex) {
+    case sfBitmap:
+        if (const TBitmap* picture = Img.Picture())
+            SaveBitmapFile(*picture, path);
+        break;
+    case sfText:
+        WriteFileReplacing(path, DigitMemo.Text());
+        break;
+    default:
+        break;
+    }
+}

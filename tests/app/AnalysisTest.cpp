@@ -1,0 +1,144 @@
+// Clustering, the cluster toggles, Filtration, Digitization and the
+// animation commands, driven through the window's actions and buttons.
+
+#include "AppHarness.h"
+#include "UBmpFile.h"
+#include "UCluster.h"
+#include "UData.h"
+#include "UEKG.h"
+#include "UStrings.h"
+
+#include <QTabWidget>
+
+#include <set>
+
+namespace {
+
+// White paper with a red grid and two black traces (rows 4-6 and 14-15), one pixel per column each.
+TBitmap TwoTraceChart()
+{
+    TBitmap b(30, 20, TPixelFormat::pf24bit);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            TColor c = x % 7 == 0 ? RGB(230, 60, 60) : RGB(250, 250, 245);
+            if (y == 4 + x % 3 || y == 14 + x % 2)
+                c = RGB(10, 10, 20);
+            b.SetColor(x, y, c);
+        }
+    return b;
+}
+
+std::set<TColor> ColoursOf(const TBitmap& b)
+{
+    std::set<TColor> out;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            out.insert(b.GetColor(x, y));
+    return out;
+}
+
+} // namespace
+
+class AnalysisAppTest : public AppTest {
+protected:
+    void OpenChart(const TBitmap& chart)
+    {
+        const auto path = dir / "chart.bmp";
+        SaveBitmapFile(chart, path.string());
+        Open(path, 2);
+        ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    }
+};
+
+TEST_F(AnalysisAppTest, ClusteringPaintsTheChosenSeedsAndTogglesHideAndShowThem)
+{
+    OpenChart(TwoTraceChart());
+    Press(form->tbCBlack);
+    Press(form->tbCRed);
+    Press(form->tbCWhite);
+    form->acClustering->trigger();
+    EXPECT_EQ(application->Cursor(), crDefault);
+    ASSERT_EQ(Clusters->Items.size(), 3u);
+    EXPECT_EQ(Clusters->Items[0]->SeedColor(), clBlack);
+    EXPECT_EQ(Clusters->Items[1]->SeedColor(), clRed);
+    EXPECT_EQ(Clusters->Items[2]->SeedColor(), clWhite);
+    EXPECT_EQ(ColoursOf(*form->Img.Picture()), (std::set<TColor>{clBlack, clRed, clWhite}));
+    const TBitmap first = *form->Img.Picture();
+
+    Press(form->tbCRed); // up: the grid turns light grey
+    EXPECT_EQ(ColoursOf(*form->Img.Picture()), (std::set<TColor>{clBlack, clLightGrey, clWhite}));
+    Press(form->tbCRed);
+    EXPECT_EQ(form->Img.Picture()->GetColor(0, 0), clRed);
+    Press(form->tbCBlue); // no blue class: the same picture again
+    EXPECT_EQ(ColoursOf(*form->Img.Picture()), (std::set<TColor>{clBlack, clRed, clWhite}));
+
+    form->acClustering->trigger(); // blue now down as well
+    form->acClustering->trigger();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(form->Img.Picture()->GetColor(x, y), first.GetColor(x, y));
+}
+
+TEST_F(AnalysisAppTest, CommandsOutOfOrderSayWhatToRunFirstAndChangeNothing)
+{
+    form->DigitMemo.Add("earlier values");
+    form->acFiltration->trigger();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_EQ(dialogs.Errors[0], QString::fromUtf8(Msg::ClusteringFirst));
+    EXPECT_FALSE(form->Img.HasPicture());
+
+    form->acDigitization->trigger();
+    ASSERT_EQ(dialogs.Errors.size(), 2u);
+    EXPECT_EQ(dialogs.Errors[1], QString::fromUtf8(Msg::FiltrationFirst));
+    ASSERT_EQ(form->DigitMemo.LineCount(), 1u);
+    EXPECT_EQ(form->DigitMemo.Lines()[0], "earlier values");
+    EXPECT_TRUE(form->DigitMemo.Visible());
+    EXPECT_EQ(application->Cursor(), crDefault);
+}
+
+TEST_F(AnalysisAppTest, TheChartRoadGivesOneLinePerColumnAndReadsBackAsALeadTable)
+{
+    OpenChart(TwoTraceChart());
+    Press(form->tbCBlack);
+    Press(form->tbCRed);
+    Press(form->tbCWhite);
+    form->acClustering->trigger();
+    form->acFiltration->trigger();
+    ASSERT_EQ(Clusters->Zones.Items.size(), 2u);
+    form->acDigitization->trigger();
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    ASSERT_EQ(form->DigitMemo.LineCount(), 30u);
+    for (const std::string& line : form->DigitMemo.Lines())
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1) << line;
+
+    const auto values = dir / "values.txt";
+    Save(values, 2);
+    Open(values, 3);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    EXPECT_EQ(Data->Values.size(), 30u);
+    EXPECT_EQ(form->SGData.RowCount(), 31);
+}
+
+TEST_F(AnalysisAppTest, AnimationCommandsBringTheirPageToTheFront)
+{
+    Data->Values = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}};
+    form->resize(800, 600);
+    form->show();
+    ASSERT_NE(form->PageControl->currentWidget(), form->TabAnimation);
+    form->acAnimationRun->trigger();
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabAnimation);
+    EXPECT_TRUE(EKG->Timer->Enabled());
+    EXPECT_EQ(EKG->Target, &form->ImgAnim);
+    EXPECT_GT(EKG->Size, 0);
+    EXPECT_EQ(EKG->Size, std::min(form->ImgAnim.ClientWidth(), form->ImgAnim.ClientHeight()));
+
+    form->PageControl->setCurrentWidget(form->TabData);
+    form->acAnimationStop->trigger();
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabAnimation);
+    EXPECT_FALSE(EKG->Timer->Enabled());
+
+    form->acAnimationRun->trigger();
+    form->acNew->trigger();
+    EXPECT_FALSE(EKG->Timer->Enabled());
+    EXPECT_EQ(EKG->Frame, 0);
+}

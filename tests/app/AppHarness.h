@@ -1,0 +1,99 @@
+#pragma once
+// Drives the main window without a screen: the module start-up of the
+// program, a scripted dialog seam, and helpers to press buttons.
+
+#include "UAbout.h"
+#include "UApplication.h"
+#include "UDialogs.h"
+#include "UStartup.h"
+#include "UnitMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QToolButton>
+
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+class TScriptedDialogs final : public IDialogs {
+public:
+    std::deque<std::optional<TFileChoice>> OpenAnswers;
+    std::deque<std::optional<TFileChoice>> SaveAnswers;
+    std::vector<TFileRequest> OpenRequests;
+    std::vector<TFileRequest> SaveRequests;
+    std::vector<QString> Errors;
+
+    std::optional<TFileChoice> OpenFile(QWidget*, const TFileRequest& request) override
+    {
+        OpenRequests.push_back(request);
+        return Next(OpenAnswers);
+    }
+    std::optional<TFileChoice> SaveFile(QWidget*, const TFileRequest& request) override
+    {
+        SaveRequests.push_back(request);
+        return Next(SaveAnswers);
+    }
+    void ShowError(const QString& text) override { Errors.push_back(text); }
+
+private:
+    static std::optional<TFileChoice> Next(std::deque<std::optional<TFileChoice>>& answers)
+    {
+        if (answers.empty()) {
+            ADD_FAILURE() << "a dialog was shown that the test did not answer";
+            return std::nullopt;
+        }
+        const bool cancelled = !answers.front().has_value();
+        TFileChoice choice = cancelled ? TFileChoice{} : *answers.front();
+        answers.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        return choice;
+    }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartModules(nullptr);
+        application = std::make_unique<TApplication>(dialogs);
+        application->Title = "Тавеллин";
+        Application = application.get();
+        form = new TFormMain;
+        about = new TFormAbout(form);
+        form->SetAbout(about);
+        form->resize(900, 600);
+        dir = std::filesystem::temp_directory_path() / ("tavellin-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        StopModules();
+        delete about;
+        delete form;
+        Application = nullptr;
+        std::filesystem::remove_all(dir);
+    }
+
+    // Chooses a file in the next open (or save) dialog, then runs the command.
+    void Open(const std::filesystem::path& path, int filterIndex)
+    {
+        dialogs.OpenAnswers.push_back(TFileChoice{QString::fromStdString(path.string()), filterIndex});
+        form->acOpen->trigger();
+    }
+    void Save(const std::filesystem::path& path, int filterIndex)
+    {
+        dialogs.SaveAnswers.push_back(TFileChoice{QString::fromStdString(path.string()), filterIndex});
+        form->acSave->trigger();
+    }
+    static void Press(QToolButton* b) { b->click(); }
+
+    TScriptedDialogs dialogs;
+    std::unique_ptr<TApplication> application;
+    TFormMain* form = nullptr;
+    TFormAbout* about = nullptr;
+    std::filesystem::path dir;
+};
