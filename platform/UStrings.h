@@ -32,4 +32,6 @@ inline constexpr const char* FixedColsTooMany = "Fixed column count must be less
 inline constexpr const char* CannotReadFile = "Cannot read file \"%s\". %s";
 // JPEG files made to stall the decoder
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
+// A bitmap of no pixels has no file form
+inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
 } // namespace Msg
