@@ -1,0 +1,101 @@
+#include "UCliCommon.h"
+
+#include "UErrors.h"
+#include "UFileIO.h"
+#include "UStrings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const TOptionRule* FindRule(std::span<const TOptionRule> rules, std::string_view name)
+{
+    const auto it = std::find_if(rules.begin(), rules.end(), [name](const TOptionRule& s) { return s.Name == name; });
+    return it == rules.end() ? nullptr : &*it;
+}
+
+bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+} // namespace
+
+void UsageError(const std::string& text) { throw EUsage(text); }
+
+const std::string* TParsedArgs::Value(std::string_view name) const
+{
+    const auto it = Options.find(name);
+    return it == Options.end() ? nullptr : &it->second;
+}
+
+TParsedArgs ParseArgs(std::span<const std::string> args, std::span<const TOptionRule> rules)
+{
+    TParsedArgs parsed;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || !LooksLikeOption(arg)) {
+            parsed.Positionals.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            parsed.Help = true;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const TOptionRule* rule = FindRule(rules, name);
+        if (!rule || !name.starts_with("--"))
+            UsageError("unknown option '" + name + "'");
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!rule->TakesValue)
+                UsageError("option '" + name + "' takes no value");
+            value = arg.substr(equals + 1);
+        } else if (rule->TakesValue) {
+            if (i + 1 == args.size())
+                UsageError("option '" + name + "' needs a value");
+            value = args[++i];
+        }
+        parsed.Options[name] = std::move(value);
+    }
+    return parsed;
+}
+
+int64_t IntegerOption(std::string_view option, const std::string& text, int64_t min, int64_t max)
+{
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
+        UsageError("option '" + std::string(option) + "' needs a whole number from " + std::to_string(min) + " to "
+            + std::to_string(max) + ", not '" + text + "'");
+    return value;
+}
+
+uint64_t UnsignedOption(std::string_view option, const std::string& text)
+{
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        UsageError("option '" + std::string(option) + "' needs a whole number from 0 to 18446744073709551615, not '"
+            + text + "'");
+    return value;
+}
+
+void WriteOutput(const std::string& path, std::string_view bytes)
+{
+    if (path != "-") {
+        WriteFileReplacing(path, bytes);
+        return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        RaiseError(FormatText(Msg::CannotWriteFile, {"-", std::strerror(errno)}));
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What every subcommand of the command-line tool shares: the command table
+// entry, option parsing, usage errors, exit statuses and output files.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* ToolName = "tavellin-cli";
+
+enum TExitStatus : int { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// A command line the tool cannot run; main reports it and exits with 2.
+class EUsage : public std::runtime_error {
+public:
+    explicit EUsage(const std::string& text) : std::runtime_error(text) {}
+};
+
+[[noreturn]] void UsageError(const std::string& text);
+
+// One subcommand: its name, a line for the general help, its own help text
+// and its entry. Run gets the arguments after the subcommand's name.
+struct TCliCommand {
+    const char* Name;
+    const char* Summary;
+    const char* Usage;
+    int (*Run)(std::span<const std::string> args);
+};
+
+struct TOptionRule {
+    std::string_view Name; // with the leading "--"
+    bool TakesValue;
+};
+
+// Options as "--name value" or "--name=value", anywhere among the positional
+// arguments; "--" ends the options; a lone "-" is positional. A repeated
+// option keeps its last value. "--help" is always known.
+struct TParsedArgs {
+    std::vector<std::string> Positionals;
+    std::map<std::string, std::string, std::less<>> Options;
+    bool Help = false;
+
+    bool Has(std::string_view name) const { return Options.find(name) != Options.end(); }
+    const std::string* Value(std::string_view name) const;
+};
+
+TParsedArgs ParseArgs(std::span<const std::string> args, std::span<const TOptionRule> rules);
+
+// A decimal integer within [min, max]; anything else is a usage error that
+// names the option.
+int64_t IntegerOption(std::string_view option, const std::string& text, int64_t min, int64_t max);
+uint64_t UnsignedOption(std::string_view option, const std::string& text);
+
+// Writes a whole output: "-" is standard output, any other name is replaced
+// through a temporary file beside it, so it is never left half written.
+void WriteOutput(const std::string& path, std::string_view bytes);

@@ -1,0 +1,319 @@
+#include "UCliDigitize.h"
+
+#include "UBmpFile.h"
+#include "UChartRoad.h"
+#include "UCliProgress.h"
+#include "UCluster.h"
+#include "UErrors.h"
+#include "UImage.h"
+#include "UMemo.h"
+#include "UText.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char* const Usage = R"(Usage: tavellin-cli digitize CHART... [options]
+
+Runs each chart through the window's commands: Open, Clustering,
+Filtration and Digitization, and writes the value text (one line per
+picture column, one tab-separated field per trace band).
+
+Options:
+  --classes LIST       cluster classes, any of black,red,white,blue
+                       (default: all four; an empty LIST: none)
+  --stop-after STEP    cluster, filter or digitize (default: digitize);
+                       the first two give a picture but no value text
+  --picture OUT.bmp    write the shown picture as a bitmap (one chart only)
+  --output OUT.txt     write the value text there; '-' is standard output
+                       (one chart only; the default for one chart is '-')
+  --output-dir DIR     one value text per chart: DIR/<chart name>.txt
+                       (needed for several charts; two charts that would
+                       share a name, such as a.bmp and a.jpg, are refused)
+  --format FORMAT      auto, jpeg or bmp (default: auto, which decides by
+                       the file's first bytes, not by its name)
+  --decimal-separator C  the decimal symbol (default: the locale's)
+  --jobs N             charts digitised at a time (default: the cores)
+  --quiet              no progress line
+)";
+
+constexpr TOptionRule Options[] = {
+    {"--classes", true},
+    {"--stop-after", true},
+    {"--picture", true},
+    {"--output", true},
+    {"--output-dir", true},
+    {"--format", true},
+    {"--decimal-separator", true},
+    {"--jobs", true},
+    {"--quiet", false},
+};
+
+enum class TStep { Cluster, Filter, Digitize };
+
+struct TRoad {
+    TClusterButtons Buttons;
+    TStep StopAfter = TStep::Digitize;
+    std::optional<TChartFileKind> Format; // none: by the first bytes
+    unsigned InnerThreads = 0;
+};
+
+// One chart and where its results go.
+struct TChartJob {
+    std::string Chart;
+    std::optional<std::string> Text;
+    std::optional<std::string> Picture;
+};
+
+struct TPlan {
+    TRoad Road;
+    std::vector<TChartJob> Jobs;
+    std::optional<std::string> OutputDir;
+    char Separator = '.';
+    unsigned Workers = 1;
+    bool Quiet = false;
+};
+
+TClusterButtons ParseClasses(const std::string& list)
+{
+    TClusterButtons buttons;
+    if (list.empty())
+        return buttons;
+    size_t begin = 0;
+    for (;;) {
+        const size_t comma = list.find(',', begin);
+        const std::string name = list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        if (name == "black")
+            buttons.Black = true;
+        else if (name == "red")
+            buttons.Red = true;
+        else if (name == "white")
+            buttons.White = true;
+        else if (name == "blue")
+            buttons.Blue = true;
+        else
+            UsageError("unknown class '" + name + "' in --classes (use black, red, white, blue)");
+        if (comma == std::string::npos)
+            return buttons;
+        begin = comma + 1;
+    }
+}
+
+TStep ParseStep(const std::string& text)
+{
+    if (text == "cluster")
+        return TStep::Cluster;
+    if (text == "filter")
+        return TStep::Filter;
+    if (text == "digitize")
+        return TStep::Digitize;
+    UsageError("--stop-after takes cluster, filter or digitize, not '" + text + "'");
+}
+
+std::optional<TChartFileKind> ParseFormat(const std::string& text)
+{
+    if (text == "auto")
+        return std::nullopt;
+    if (text == "jpeg")
+        return TChartFileKind::Jpeg;
+    if (text == "bmp")
+        return TChartFileKind::Bitmap;
+    UsageError("--format takes auto, jpeg or bmp, not '" + text + "'");
+}
+
+// One visible character that cannot be taken for part of a number.
+char ParseSeparator(const std::string& text)
+{
+    const bool usable = text.size() == 1 && text[0] > ' ' && text[0] < 127 && !std::strchr("0123456789+-eE", text[0]);
+    if (!usable)
+        UsageError("--decimal-separator takes one character that is no digit, sign or exponent letter, not '" + text
+            + "'");
+    return text[0];
+}
+
+unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The value text of each chart in the folder, named after the chart; two
+// charts may not share a name.
+void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
+{
+    std::map<std::string, std::string> owners;
+    for (TChartJob& job : jobs) {
+        const std::string name = std::filesystem::path(job.Chart).stem().string() + ".txt";
+        const auto [it, fresh] = owners.emplace(name, job.Chart);
+        if (!fresh)
+            UsageError("charts '" + it->second + "' and '" + job.Chart + "' would both write '" + name
+                + "' in --output-dir");
+        job.Text = (std::filesystem::path(dir) / name).string();
+    }
+}
+
+TPlan MakePlan(const TParsedArgs& args)
+{
+    TPlan plan;
+    if (args.Positionals.empty())
+        UsageError("digitize needs at least one chart file");
+    if (const std::string* v = args.Value("--classes"))
+        plan.Road.Buttons = ParseClasses(*v);
+    else
+        plan.Road.Buttons = {true, true, true, true};
+    if (const std::string* v = args.Value("--stop-after"))
+        plan.Road.StopAfter = ParseStep(*v);
+    if (const std::string* v = args.Value("--format"))
+        plan.Road.Format = ParseFormat(*v);
+    plan.Separator = args.Has("--decimal-separator") ? ParseSeparator(*args.Value("--decimal-separator"))
+                                                      : LocaleDecimalSeparator();
+    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Cores();
+    plan.Quiet = args.Has("--quiet");
+
+    const size_t charts = args.Positionals.size();
+    const std::string* output = args.Value("--output");
+    const std::string* outputDir = args.Value("--output-dir");
+    const std::string* picture = args.Value("--picture");
+    const bool digitizes = plan.Road.StopAfter == TStep::Digitize;
+    if (output && outputDir)
+        UsageError("--output and --output-dir exclude each other");
+    if ((output || outputDir) && !digitizes)
+        UsageError("there is no value text to write unless the road runs to digitize");
+    if (charts > 1 && output)
+        UsageError("--output takes one chart; use --output-dir for several");
+    if (charts > 1 && picture)
+        UsageError("--picture takes one chart");
+    if (charts > 1 && digitizes && !outputDir)
+        UsageError("several charts need --output-dir");
+    if (output && picture && *output == *picture)
+        UsageError("--output and --picture name the same file");
+
+    for (const std::string& chart : args.Positionals)
+        plan.Jobs.push_back({chart, std::nullopt, std::nullopt});
+    if (outputDir) {
+        if (outputDir->empty())
+            UsageError("--output-dir needs a folder name");
+        plan.OutputDir = *outputDir;
+        PlaceInFolder(plan.Jobs, *outputDir);
+    } else if (digitizes) {
+        plan.Jobs[0].Text = output ? *output : "-";
+    }
+    if (picture)
+        plan.Jobs[0].Picture = *picture;
+
+    plan.Workers = unsigned(std::min<size_t>(jobs, charts));
+    // The cores left to each chart's own loops; one worker lets them choose.
+    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Cores() / plan.Workers);
+    return plan;
+}
+
+TChartFileKind KindOfFile(const std::string& path)
+{
+    uint8_t head[16] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    // A file that cannot be read is left to the bitmap reader, whose error
+    // names the fault.
+    return ChartKindOf(head, size_t(std::max<std::streamsize>(0, file.gcount())));
+}
+
+// The window's commands on one chart, each with instances of its own, then
+// the outputs; nothing is written unless the whole road went through.
+void RunChart(const TChartJob& job, const TRoad& road)
+{
+    TBitmap source = LoadChart(job.Chart, road.Format ? *road.Format : KindOfFile(job.Chart));
+    TImageControl image("Img");
+    image.SetClientSize(source.Width(), source.Height());
+    {
+        TBitmap view; // only panning needs it later
+        ShowChart(source, view, image);
+    }
+    TClusters clusters;
+    clusters.Threads = road.InnerThreads;
+    ClusterChart(clusters, source, image, road.Buttons);
+    source = TBitmap();
+    TMemo memo;
+    if (road.StopAfter != TStep::Cluster)
+        clusters.Filter(image);
+    if (road.StopAfter == TStep::Digitize)
+        clusters.Digitize(image, memo);
+    clusters.Clear();
+    clusters.WorkBitmap.reset();
+
+    if (job.Picture)
+        SaveBitmapFile(*image.Picture(), *job.Picture);
+    if (job.Text)
+        WriteOutput(*job.Text, memo.Text());
+}
+
+std::string ErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+// Workers take the next chart as they finish one, so at most one chart per
+// worker is held in memory.
+bool RunAll(const TPlan& plan)
+{
+    TBatchReport report(plan.Jobs.size(), plan.Jobs.size() > 1 && !plan.Quiet && ::isatty(STDERR_FILENO));
+    std::atomic<size_t> next = 0;
+    std::atomic<bool> anyFailed = false;
+    auto work = [&] {
+        for (size_t i = next++; i < plan.Jobs.size(); i = next++) {
+            try {
+                RunChart(plan.Jobs[i], plan.Road);
+            } catch (...) {
+                anyFailed = true;
+                report.Failed(plan.Jobs[i].Chart, ErrorText(std::current_exception()));
+            }
+            report.ChartDone();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned w = 1; w < plan.Workers; ++w)
+            workers.emplace_back(work);
+        work();
+    }
+    return !anyFailed;
+}
+
+int RunDigitize(std::span<const std::string> args)
+{
+    const TParsedArgs parsed = ParseArgs(args, Options);
+    if (parsed.Help) {
+        std::fputs(Usage, stdout);
+        return ExitOk;
+    }
+    const TPlan plan = MakePlan(parsed);
+    SetDecimalSeparator(plan.Separator);
+    if (plan.OutputDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(*plan.OutputDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "%s: %s\n", plan.OutputDir->c_str(), ec.message().c_str());
+            return ExitFailed;
+        }
+    }
+    return RunAll(plan) ? ExitOk : ExitFailed;
+}
+
+} // namespace
+
+const TCliCommand DigitizeCommand = {"digitize", "digitise chart files into value text", Usage, RunDigitize};
