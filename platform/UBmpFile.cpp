@@ -11,7 +11,8 @@
 
 // Reading: every count, size and offset of a file is checked against the
 // file's length, in 64-bit arithmetic, before anything is read through it or
-// allocated for it. The rules where files disagree with each other:
+// allocated for it; pixel memory beyond MaxPixelBytes is refused as too
+// large. The rules where files disagree with each other:
 // - bfSize and biSizeImage of uncompressed files are ignored (many writers
 //   get them wrong); the pixels are found through bfOffBits.
 // - The palette is read from after the header (and its masks); it has

@@ -13,5 +13,8 @@
 TBitmap DecodeBitmap(const uint8_t* data, size_t size);
 TBitmap LoadBitmapFile(const std::string& path);
 
+// The bitmap's own format and row order, behind a 40-byte info header.
+// Raises Msg::EmptyBitmap for a bitmap without pixels, and
+// Msg::UnsupportedBitmap for a custom format whose masks no reader takes.
 std::vector<uint8_t> EncodeBitmap(const TBitmap& bitmap);
 void SaveBitmapFile(const TBitmap& bitmap, const std::string& path);

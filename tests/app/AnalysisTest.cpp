@@ -2,6 +2,7 @@
 // animation commands, driven through the window's actions and buttons.
 
 #include "AppHarness.h"
+#include "TestData.h"
 #include "UBmpFile.h"
 #include "UCluster.h"
 #include "UData.h"
@@ -141,4 +142,37 @@ TEST_F(AnalysisAppTest, AnimationCommandsBringTheirPageToTheFront)
     form->acNew->trigger();
     EXPECT_FALSE(EKG->Timer->Enabled());
     EXPECT_EQ(EKG->Frame, 0);
+}
+
+TEST_F(AnalysisAppTest, TheChartRoadRunsOnARealScan)
+{
+    REQUIRE_SHARED_TESTDATA();
+    Open(SharedTestData("ecg/ecg-image-kit/ecg00021.bmp"), 2);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    Press(form->tbCBlack);
+    Press(form->tbCRed);
+    Press(form->tbCWhite);
+    form->acClustering->trigger();
+    form->acFiltration->trigger();
+    form->acDigitization->trigger();
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    const size_t bands = Clusters->Zones.Items.size();
+    ASSERT_GT(bands, 0u);
+    ASSERT_EQ(form->DigitMemo.LineCount(), size_t(SourceBitmap->Width()));
+
+    bool missing = false;
+    for (const std::string& line : form->DigitMemo.Lines())
+        missing = missing || line.find("\xED\xE4") != std::string::npos;
+    const auto values = dir / "values.txt";
+    Save(values, 2);
+    Open(values, 3);
+    if (!missing) {
+        EXPECT_TRUE(dialogs.Errors.empty());
+        EXPECT_EQ(Data->Values.size(), size_t(SourceBitmap->Width()));
+    } else {
+        // A band without trace in some column: the file is refused with the
+        // conversion error of its first "нд".
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_EQ(dialogs.Errors[0], "'нд' is not a valid floating point value");
+    }
 }

@@ -62,6 +62,7 @@ const TFormatCase FormatCases[] = {
     {"custom 16 bits, 3-6-7 masks", PF::pfCustom, {16, BI_BITFIELDS, 0x0007, 0x01F8, 0xFE00}, PF::pfCustom},
     {"custom 32 bits, 10-10-10 masks", PF::pfCustom, {32, BI_BITFIELDS, 0x3FF00000, 0x000FFC00, 0x000003FF}, PF::pfCustom},
     {"custom 32 bits, byte masks", PF::pfCustom, {32, BI_BITFIELDS, 0x0000FF00, 0xFF000000, 0x000000FF}, PF::pfCustom},
+    {"custom 32 bits without masks", PF::pfCustom, {32, BI_RGB, 0x00FF0000, 0x0000FF00, 0x000000FF}, PF::pf32bit},
     {"device", PF::pfDevice, {}, PF::pf32bit},
 };
 
@@ -116,7 +117,7 @@ TEST(BitmapFileTest, EveryFormatAndRowOrderReadsBackAsWritten)
             const std::vector<uint8_t> bytes = EncodeBitmap(written);
             const TBitmap read = Decode(bytes);
             EXPECT_EQ(read.PixelFormat(), c.ReadsAs);
-            if (c.Format == PF::pfCustom) {
+            if (c.ReadsAs == PF::pfCustom) {
                 EXPECT_EQ(read.BitFields(), c.Fields);
             }
             EXPECT_EQ(read.TopDown(), topDown);
@@ -185,9 +186,18 @@ TEST(BitmapFileTest, SavedFileReplacesTheOldOneAndLoadsBack)
     // An empty picture has no file form; nothing is written.
     const std::string emptyPath = (dir / "empty.bmp").string();
     EXPECT_EQ(ErrorOf([&] { SaveBitmapFile(TBitmap(), emptyPath); }), Msg::EmptyBitmap);
-    EXPECT_EQ(ErrorOf([&] { EncodeBitmap(TBitmap(5, 0, PF::pf24bit)); }), Msg::EmptyBitmap);
     EXPECT_FALSE(std::filesystem::exists(emptyPath));
     std::filesystem::remove_all(dir);
+}
+
+TEST(BitmapFileTest, BitmapsWithNoFileFormAreRefused)
+{
+    EXPECT_EQ(ErrorOf([] { EncodeBitmap(TBitmap(5, 0, PF::pf24bit)); }), Msg::EmptyBitmap);
+    EXPECT_EQ(ErrorOf([] { EncodeBitmap(TBitmap(0, 5, PF::pf8bit)); }), Msg::EmptyBitmap);
+    TBitmap overlapping;
+    overlapping.SetCustomFormat({32, BI_BITFIELDS, 0x00FF0000, 0x00FFFF00, 0x000000FF});
+    overlapping.SetSize(2, 2);
+    EXPECT_EQ(ErrorOf([&] { EncodeBitmap(overlapping); }), Msg::UnsupportedBitmap);
 }
 
 TEST(BitmapFileTest, MissingFileNamesItsFullPath)
