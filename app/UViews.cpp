@@ -95,7 +95,9 @@ TImageView::TImageView(TImageControl& model, QWidget* parent) : QWidget(parent),
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(1, 1);
     FModel.OnChange = [this] { ModelChanged(); };
-    setVisible(FModel.Visible());
+    // A control made before its parent must not show up as a window.
+    if (!FModel.Visible())
+        hide();
 }
 
 void TImageView::ModelChanged()
@@ -154,7 +156,7 @@ TMemoView::TMemoView(TMemo& model, QWidget* parent) : QPlainTextEdit(parent), FM
             PostOnce(this, FPending, [this] { Refresh(); });
     };
     connect(this, &QPlainTextEdit::textChanged, this, [this] { UserEdited(); });
-    Refresh();
+    PostOnce(this, FPending, [this] { Refresh(); });
 }
 
 void TMemoView::Refresh()

@@ -69,6 +69,17 @@ QGroupBox* FramedBox(const char* name, const QString& caption, const char* left,
     return box;
 }
 
+// A group box that its one control fills.
+QGroupBox* FilledBox(const char* name, const QString& caption, QWidget* content, QWidget* parent)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(content);
+    return box;
+}
+
 } // namespace
 
 TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), FormAbout(about)
@@ -258,24 +269,13 @@ QWidget* TFormMain::CreateDataPage()
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-
-    auto* dataBox = new QGroupBox(" Значения отведений ", page);
-    dataBox->setObjectName("DataBox");
-    auto* dataLayout = new QVBoxLayout(dataBox);
-    dataLayout->setContentsMargins(2, 2, 2, 2);
-    SGDataView = new TGridView(SGData, dataBox);
+    SGDataView = new TGridView(SGData);
     SGDataView->setObjectName("SGData");
-    dataLayout->addWidget(SGDataView);
-    row->addWidget(dataBox, 1);
-
-    auto* digitBox = new QGroupBox(" Значения ", page);
-    digitBox->setObjectName("DigitBox");
-    digitBox->setFixedWidth(120);
-    auto* digitLayout = new QVBoxLayout(digitBox);
-    digitLayout->setContentsMargins(2, 2, 2, 2);
-    DigitMemoView = new TMemoView(DigitMemo, digitBox);
+    row->addWidget(FilledBox("DataBox", " Значения отведений ", SGDataView, page), 1);
+    DigitMemoView = new TMemoView(DigitMemo);
     DigitMemoView->setObjectName("DigitMemo");
-    digitLayout->addWidget(DigitMemoView);
+    QGroupBox* digitBox = FilledBox("DigitBox", " Значения ", DigitMemoView, page);
+    digitBox->setFixedWidth(120);
     row->addWidget(digitBox);
     return page;
 }
