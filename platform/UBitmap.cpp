@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -97,6 +98,51 @@ void CopyLeadingPixels(uint8_t* to, const uint8_t* from, int32_t count, int bits
 
 } // namespace
 
+namespace {
+
+// Runs work(begin, end) over [0, size) in pieces, on several threads when
+// the block is large enough to repay starting them.
+template <class F>
+void SplitBytes(size_t size, F work)
+{
+    constexpr size_t ParallelFrom = size_t(4) << 20;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t pieces = size < ParallelFrom ? 1 : std::min<size_t>({cores, 8, size / (size_t(1) << 20)});
+    if (pieces <= 1) {
+        work(size_t(0), size);
+        return;
+    }
+    const size_t step = (size + pieces - 1) / pieces;
+    std::vector<std::thread> threads;
+    threads.reserve(pieces - 1);
+    for (size_t i = 1; i < pieces; ++i)
+        threads.emplace_back([&work, i, step, size] { work(std::min(size, i * step), std::min(size, (i + 1) * step)); });
+    work(size_t(0), std::min(size, step));
+    for (auto& t : threads)
+        t.join();
+}
+
+} // namespace
+
+TPixelMemory::TPixelMemory(size_t size, std::optional<uint8_t> fill) : FData(new uint8_t[size]), FSize(size)
+{
+    if (fill)
+        Fill(*fill);
+}
+
+TPixelMemory::TPixelMemory(const TPixelMemory& other) : FData(new uint8_t[other.FSize]), FSize(other.FSize)
+{
+    const uint8_t* from = other.data();
+    uint8_t* to = data();
+    SplitBytes(FSize, [from, to](size_t a, size_t b) { std::memcpy(to + a, from + a, b - a); });
+}
+
+void TPixelMemory::Fill(uint8_t value)
+{
+    uint8_t* to = data();
+    SplitBytes(FSize, [to, value](size_t a, size_t b) { std::memset(to + a, value, b - a); });
+}
+
 int BitsOfFormat(TPixelFormat format)
 {
     switch (format) {
@@ -136,7 +182,7 @@ int TBitmap::BitsPerPixel() const
     return FFormat == TPixelFormat::pfCustom ? FBitFields.BitCount : BitsOfFormat(FFormat);
 }
 
-void TBitmap::Reallocate(int32_t width, int32_t height, int bits)
+void TBitmap::Reallocate(int32_t width, int32_t height, int bits, bool zero)
 {
     if (width < 0 || height < 0)
         RaiseError(Msg::InvalidBitmap);
@@ -146,13 +192,28 @@ void TBitmap::Reallocate(int32_t width, int32_t height, int bits)
     FWidth = width;
     FHeight = height;
     FRowBytes = size_t(row);
-    FPixels = std::make_shared<std::vector<uint8_t>>(FRowBytes * size_t(FHeight), uint8_t(0));
+    FPixels = std::make_shared<TPixelMemory>(FRowBytes * size_t(FHeight), zero ? std::optional<uint8_t>(0) : std::nullopt);
+}
+
+TBitmap TBitmap::ForWriting(int32_t width, int32_t height, TPixelFormat format, bool topDown)
+{
+    TBitmap b;
+    b.FFormat = format;
+    b.FTopDown = topDown;
+    if (BitsOfFormat(format) != 0 && BitsOfFormat(format) <= 8 && format != TPixelFormat::pfDevice)
+        b.FPalette = DefaultPalette(BitsOfFormat(format));
+    b.Reallocate(width, height, b.BitsPerPixel(), false);
+    // The padding is never written by a decoder but is saved with the rows.
+    const size_t used = (size_t(width) * size_t(b.BitsPerPixel()) + 7) / 8;
+    for (int32_t y = 0; y < height && used < b.FRowBytes; ++y)
+        std::memset(b.FPixels->data() + size_t(y) * b.FRowBytes + used, 0, b.FRowBytes - used);
+    return b;
 }
 
 void TBitmap::Detach()
 {
     if (FPixels && FPixels.use_count() > 1)
-        FPixels = std::make_shared<std::vector<uint8_t>>(*FPixels);
+        FPixels = std::make_shared<TPixelMemory>(*FPixels);
 }
 
 const uint8_t* TBitmap::RowAddress(int32_t y) const
@@ -177,7 +238,7 @@ void TBitmap::FillBytes(uint8_t value)
     if (!FPixels)
         return;
     Detach();
-    std::fill(FPixels->begin(), FPixels->end(), value);
+    FPixels->Fill(value);
 }
 
 void TBitmap::SetPalette(std::vector<TPaletteEntry> palette) { FPalette = std::move(palette); }
@@ -200,7 +261,7 @@ void TBitmap::SetTopDown(bool topDown)
         return;
     TBitmap old = *this;
     FTopDown = topDown;
-    FPixels = std::make_shared<std::vector<uint8_t>>(FRowBytes * size_t(FHeight));
+    FPixels = std::make_shared<TPixelMemory>(FRowBytes * size_t(FHeight), std::nullopt);
     for (int32_t y = 0; y < FHeight; ++y)
         std::memcpy(const_cast<uint8_t*>(RowAddress(y)), old.RowAddress(y), FRowBytes);
 }

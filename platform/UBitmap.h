@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
@@ -33,10 +34,30 @@ inline constexpr uint32_t BI_BITFIELDS = 3;
 // with Msg::BitmapTooLarge before anything is allocated.
 inline constexpr uint64_t MaxPixelBytes = uint64_t(1) << 30;
 
+// Pixel memory of one bitmap. Large blocks are filled and copied on several
+// threads: fresh memory costs mostly page faults, which spread well.
+class TPixelMemory {
+public:
+    // Every byte set to `fill`, or left as the system gives it for nullopt.
+    TPixelMemory(size_t size, std::optional<uint8_t> fill);
+    TPixelMemory(const TPixelMemory& other);
+    TPixelMemory& operator=(const TPixelMemory&) = delete;
+    uint8_t* data() { return FData.get(); }
+    const uint8_t* data() const { return FData.get(); }
+    size_t size() const { return FSize; }
+    void Fill(uint8_t value);
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    size_t FSize = 0;
+};
+
 class TBitmap {
 public:
     TBitmap() = default; // 0 x 0, device-dependent, bottom-up
     TBitmap(int32_t width, int32_t height, TPixelFormat format, bool topDown = false);
+    // For decoders that write every pixel: only the row padding is zeroed.
+    static TBitmap ForWriting(int32_t width, int32_t height, TPixelFormat format, bool topDown = false);
 
     // Copies share the pixels (see above).
     TBitmap(const TBitmap&) = default;
@@ -91,7 +112,7 @@ public:
     void FillBytes(uint8_t value);
 
 private:
-    void Reallocate(int32_t width, int32_t height, int bits);
+    void Reallocate(int32_t width, int32_t height, int bits, bool zero = true);
     void Detach();
     const uint8_t* RowAddress(int32_t y) const;
 
@@ -102,7 +123,7 @@ private:
     size_t FRowBytes = 0;
     TBitFields FBitFields;
     std::vector<TPaletteEntry> FPalette;
-    std::shared_ptr<std::vector<uint8_t>> FPixels;
+    std::shared_ptr<TPixelMemory> FPixels;
 };
 
 // Storage bits of a format (custom formats give 0: their bit count decides).

@@ -78,7 +78,9 @@ int CreateTempBeside(const std::filesystem::path& target, std::string& tempPath)
     std::mt19937 random(seed());
     const std::filesystem::path dir = target.parent_path();
     // Short enough to stay within the limit of a name even for a long target.
-    const std::string stem = "." + target.filename().string().substr(0, 200) + ".tmp";
+    std::string stem = ".";
+    stem += target.filename().string().substr(0, 200);
+    stem += ".tmp";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = (dir / (stem + std::to_string(random() % 1'000'000'000))).string();
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -73,10 +73,15 @@ void ExitWithError(j_common_ptr info)
 
 // Warnings about markers leave the picture whole. All others report missing
 // or corrupt picture data, and a chart with holes must not pass as whole.
-bool HarmlessWarning(int code)
+bool HarmlessWarning(const jpeg_error_mgr& error)
 {
-    switch (code) {
-    case JWRN_EXTRANEOUS_DATA: // stray bytes between segments, skipped
+    switch (error.msg_code) {
+    case JWRN_EXTRANEOUS_DATA: {
+        // Stray bytes between segments are skipped; before a restart marker
+        // they are coded data of an interval that did not decode as written.
+        const int marker = error.msg_parm.i[1];
+        return marker < JPEG_RST0 || marker > JPEG_RST0 + 7;
+    }
     case JWRN_ADOBE_XFORM:
     case JWRN_JFIF_MAJOR:
     case JWRN_NOT_SEQUENTIAL:
@@ -91,7 +96,7 @@ void EmitMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace output
-    if (!HarmlessWarning(info->err->msg_code))
+    if (!HarmlessWarning(*info->err))
         Fail(info, nullptr);
     ++info->err->num_warnings;
 }
@@ -220,7 +225,7 @@ bool PrepareTarget(TDecodeJob& job) noexcept
         const bool turned = Orientations[job.Orientation].Swap;
         if (!FitsPixelBound(width, height, bits) || (turned && !FitsPixelBound(height, width, bits)))
             RaiseError(Msg::JpegTooLarge);
-        job.Stored = TBitmap(int32_t(width), int32_t(height), grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
+        job.Stored = TBitmap::ForWriting(int32_t(width), int32_t(height), grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
         if (grey)
             job.Stored.SetPalette(GreyPalette());
         job.Row0 = job.Stored.ScanLine(0);
@@ -270,6 +275,19 @@ void ReadRows(TDecodeJob& job)
     }
 }
 
+// A progressive file brings each coefficient in one or more scans; one that
+// ends before the last of them would pass a blurred picture as whole.
+bool AllCoefficientsArrived(const jpeg_decompress_struct& info)
+{
+    if (!info.progressive_mode || !info.coef_bits)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
 // As ReadRows: only trivially destructible locals.
 bool DecodeInto(TDecodeJob& job)
 {
@@ -286,7 +304,9 @@ bool DecodeInto(TDecodeJob& job)
     job.Orientation = OrientationOf(*info);
     if (!PrepareTarget(job))
         return false;
-    jpeg_start_decompress(info);
+    jpeg_start_decompress(info); // reads every scan of a progressive file
+    if (!AllCoefficientsArrived(*info))
+        Fail(reinterpret_cast<j_common_ptr>(info), Msg::JpegIncomplete);
     ReadRows(job);
     jpeg_finish_decompress(info);
     return true;

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) and runs them: the Google Benchmark table,
+# a summary of every figure as time and as a ratio to its floor, then the
+# command-line tool over 100 sample charts and, when the tool has it, the
+# GIF export of a 10,000-row lead table.
+# Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=pan]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=${JOBS:-$(nproc)}
+build=build-bench
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTAVELLIN_BUILD_BENCH=ON -DTAVELLIN_BUILD_TESTS=OFF -DTAVELLIN_BUILD_APP=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target tavellin-bench tavellin-cli
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+echo
+"$build/bench/tavellin-bench" --benchmark_out="$tmp/bench.json" --benchmark_out_format=json "$@"
+echo
+echo "Summary (ratio = time / floor measured in the same run):"
+python3 bench/bench_table.py "$tmp/bench.json"
+
+# ---- The command-line tool ----
+cli="$build/cli/tavellin-cli"
+cores=$(nproc)
+charts=100
+seeds=5
+
+now() { echo "$EPOCHREALTIME"; }
+# Seconds between two $EPOCHREALTIME stamps.
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+
+echo
+echo "Making $seeds A4 sample charts (JPEG and bitmap), $charts charts of each by link..."
+mkdir -p "$tmp/seeds" "$tmp/jpg" "$tmp/bmp"
+for s in $(seq 1 "$seeds"); do
+  "$cli" sample "$tmp/seeds/seed-$s.jpg" --seed "$s" --strips 5 --jpeg
+  "$cli" sample "$tmp/seeds/seed-$s.bmp" --seed "$s" --strips 5
+done
+for i in $(seq 1 "$charts"); do
+  s=$(( (i - 1) % seeds + 1 ))
+  name=$(printf "chart-%03d" "$i")
+  ln -s "$tmp/seeds/seed-$s.jpg" "$tmp/jpg/$name.jpg"
+  ln -s "$tmp/seeds/seed-$s.bmp" "$tmp/bmp/$name.bmp"
+done
+
+rows=()
+for kind in jpg bmp; do
+  for n in 1 "$cores"; do
+    out="$tmp/out-$kind-$n"
+    mkdir -p "$out"
+    start=$(now)
+    "$cli" digitize "$tmp/$kind"/*."$kind" --output-dir "$out" --jobs "$n" --quiet
+    end=$(now)
+    secs=$(elapsed "$start" "$end")
+    rate=$(awk -v c="$charts" -v t="$secs" 'BEGIN { printf "%.1f", c / t }')
+    rows+=("digitize $kind --jobs $n|$charts charts|$secs s|$rate charts/s|")
+    rm -rf "$out"
+  done
+done
+
+if "$cli" --help 2>/dev/null | grep -qw animate; then
+  python3 - "$tmp/table.txt" <<'PY'
+import math, sys
+with open(sys.argv[1], "w", newline="") as f:
+    for i in range(10000):
+        f.write("\t".join("%.15g" % (0.5 + 0.45 * math.sin(i * 0.013 + k * 0.7)) for k in range(6)) + "\r\n")
+PY
+  start=$(now)
+  "$cli" animate "$tmp/table.txt" --output "$tmp/table.gif" --size 400x300 --decimal-separator .
+  end=$(now)
+  secs=$(elapsed "$start" "$end")
+  verdict=$(awk -v t="$secs" 'BEGIN { print (t < 2 ? "ok" : "MISSED") }')
+  size=$(( $(stat -c %s "$tmp/table.gif") / 1024 ))
+  rows+=("animate 10,000 rows 400x300|$size KiB GIF|$secs s|< 2 s|$verdict")
+else
+  rows+=("animate 10,000 rows 400x300|-|-|< 2 s|skipped: no animate subcommand")
+fi
+
+echo
+echo "tavellin-cli ($cores cores):"
+printf '%s\n' "${rows[@]}" | awk -F'|' '{ printf "  %-30s %-14s %-10s %-16s %s\n", $1, $2, $3, $4, $5 }'
