@@ -1,8 +1,11 @@
-// The command-line tool: the window's chart road for charts in bulk, and
-// the sample charts. One file per subcommand; this one only dispatches.
+// The command-line tool: the window's chart road for charts in bulk, the
+// sample charts, and lead tables as the grid and the animation show them.
+// One file per subcommand; this one only dispatches.
 
+#include "UCliAnimate.h"
 #include "UCliCommon.h"
 #include "UCliDigitize.h"
+#include "UCliLeads.h"
 #include "UCliSample.h"
 
 #include <algorithm>
@@ -14,7 +17,8 @@
 
 namespace {
 
-constexpr std::array<const TCliCommand*, 2> Commands = {&DigitizeCommand, &SampleCommand};
+constexpr std::array<const TCliCommand*, 4> Commands = {
+    &DigitizeCommand, &SampleCommand, &LeadsCommand, &AnimateCommand};
 
 void PrintHelp()
 {

@@ -3,6 +3,7 @@
 #include "UErrors.h"
 #include "UFileIO.h"
 #include "UStrings.h"
+#include "UText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -88,6 +89,18 @@ uint64_t UnsignedOption(std::string_view option, const std::string& text)
         UsageError("option '" + std::string(option) + "' needs a whole number from 0 to 18446744073709551615, not '"
             + text + "'");
     return value;
+}
+
+char DecimalSeparatorOption(const TParsedArgs& args)
+{
+    const std::string* text = args.Value("--decimal-separator");
+    if (!text)
+        return LocaleDecimalSeparator();
+    const char c = text->size() == 1 ? (*text)[0] : '\0';
+    if (c <= ' ' || c >= 127 || std::strchr("0123456789+-eE", c))
+        UsageError("--decimal-separator takes one character that is no digit, sign or exponent letter, not '" + *text
+            + "'");
+    return c;
 }
 
 void WriteOutput(const std::string& path, std::string_view bytes)

@@ -55,6 +55,10 @@ TParsedArgs ParseArgs(std::span<const std::string> args, std::span<const TOption
 int64_t IntegerOption(std::string_view option, const std::string& text, int64_t min, int64_t max);
 uint64_t UnsignedOption(std::string_view option, const std::string& text);
 
+// The decimal symbol of --decimal-separator: one visible character that
+// cannot be taken for part of a number; the locale's without the option.
+char DecimalSeparatorOption(const TParsedArgs& args);
+
 // Writes a whole output: "-" is standard output, any other name is replaced
 // through a temporary file beside it, so it is never left half written.
 void WriteOutput(const std::string& path, std::string_view bytes);

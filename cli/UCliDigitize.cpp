@@ -133,16 +133,6 @@ std::optional<TChartFileKind> ParseFormat(const std::string& text)
     UsageError("--format takes auto, jpeg or bmp, not '" + text + "'");
 }
 
-// One visible character that cannot be taken for part of a number.
-char ParseSeparator(const std::string& text)
-{
-    const bool usable = text.size() == 1 && text[0] > ' ' && text[0] < 127 && !std::strchr("0123456789+-eE", text[0]);
-    if (!usable)
-        UsageError("--decimal-separator takes one character that is no digit, sign or exponent letter, not '" + text
-            + "'");
-    return text[0];
-}
-
 unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // The value text of each chart in the folder, named after the chart; two
@@ -173,8 +163,7 @@ TPlan MakePlan(const TParsedArgs& args)
         plan.Road.StopAfter = ParseStep(*v);
     if (const std::string* v = args.Value("--format"))
         plan.Road.Format = ParseFormat(*v);
-    plan.Separator = args.Has("--decimal-separator") ? ParseSeparator(*args.Value("--decimal-separator"))
-                                                      : LocaleDecimalSeparator();
+    plan.Separator = DecimalSeparatorOption(args);
     const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Cores();
     plan.Quiet = args.Has("--quiet");
 

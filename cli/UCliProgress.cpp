@@ -1,6 +1,7 @@
 #include "UCliProgress.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -17,8 +18,8 @@ std::string Clock(double seconds)
 
 } // namespace
 
-TBatchReport::TBatchReport(size_t total, bool showProgress)
-    : FTotal(total), FShow(showProgress), FStart(std::chrono::steady_clock::now())
+TBatchReport::TBatchReport(size_t total, bool showProgress, std::string unit)
+    : FTotal(total), FShow(showProgress), FUnit(std::move(unit)), FStart(std::chrono::steady_clock::now())
 {
     std::lock_guard guard(FLock);
     DrawProgress();
@@ -54,12 +55,12 @@ void TBatchReport::DrawProgress()
     if (!FShow)
         return;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-    std::string line = std::to_string(FDone) + "/" + std::to_string(FTotal) + " charts";
+    std::string line = std::to_string(FDone) + "/" + std::to_string(FTotal) + " " + FUnit;
     if (FDone > 0 && elapsed > 0) {
         const double rate = double(FDone) / elapsed;
         char figures[64];
-        std::snprintf(figures, sizeof figures, ", %.1f charts/s, ", rate);
-        line += figures + Clock(double(FTotal - FDone) / rate) + " left";
+        std::snprintf(figures, sizeof figures, ", %.1f ", rate);
+        line += figures + FUnit + "/s, " + Clock(double(FTotal - FDone) / rate) + " left";
     }
     // Back to the line's start and clear it, so a shorter line leaves no tail.
     std::fprintf(stderr, "\r\033[K%s", line.c_str());

@@ -11,8 +11,8 @@
 class TBatchReport {
 public:
     // showProgress: draw the progress line (the caller decides whether
-    // standard error is a terminal).
-    TBatchReport(size_t total, bool showProgress);
+    // standard error is a terminal); unit: what is counted, in the plural.
+    TBatchReport(size_t total, bool showProgress, std::string unit = "charts");
     ~TBatchReport();
     TBatchReport(const TBatchReport&) = delete;
     TBatchReport& operator=(const TBatchReport&) = delete;
@@ -30,6 +30,7 @@ private:
     size_t FTotal;
     size_t FDone = 0;
     bool FShow;
+    std::string FUnit;
     bool FDrawn = false;
     std::chrono::steady_clock::time_point FStart;
     std::chrono::steady_clock::time_point FLastDraw;

@@ -34,4 +34,8 @@ inline constexpr const char* CannotReadFile = "Cannot read file \"%s\". %s";
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 // A bitmap of no pixels has no file form
 inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
+// Animated GIF output
+inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
+inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
+inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
 } // namespace Msg

@@ -1,6 +1,7 @@
 // tavellin-cli run as a process, compared with the window's command
 // sequence driven in-process on the same charts.
 
+#include "CliProcess.h"
 #include "UBmpFile.h"
 #include "UChartRoad.h"
 #include "UCluster.h"
@@ -31,48 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-    long MaxRssKb = 0;
-};
+using TRun = TCliRun;
 
-std::string ReadText(const fs::path& path)
-{
-    const std::vector<uint8_t> bytes = ReadFileBytes(path.string());
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs the tool with standard output and error caught in files of `dir`.
-TRun RunCli(const std::vector<std::string>& args, const fs::path& dir)
-{
-    const fs::path out = dir / ".stdout", err = dir / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(o, STDOUT_FILENO);
-        ::dup2(e, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(TAVELLIN_CLI)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(TAVELLIN_CLI, argv.data());
-        ::_exit(127);
-    }
-    TRun run;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.MaxRssKb = usage.ru_maxrss;
-    run.Out = ReadText(out);
-    run.Err = ReadText(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
+std::string ReadText(const fs::path& path) { return FileText(path); }
+TRun RunCli(const std::vector<std::string>& args, const fs::path& dir) { return RunTool(args, dir); }
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
