@@ -97,7 +97,7 @@ char DecimalSeparatorOption(const TParsedArgs& args)
     if (!text)
         return LocaleDecimalSeparator();
     const char c = text->size() == 1 ? (*text)[0] : '\0';
-    if (c <= ' ' || c >= 127 || std::strchr("0123456789+-eE", c))
+    if (!IsUsableDecimalSeparator(c))
         UsageError("--decimal-separator takes one character that is no digit, sign or exponent letter, not '" + *text
             + "'");
     return c;

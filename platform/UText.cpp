@@ -108,17 +108,13 @@ char GDecimalSeparator = '.';
 
 // A radix that one byte cannot hold, or that would read as part of a
 // number, cannot serve as the decimal symbol of number text.
-bool UsableSeparator(const char* radix)
-{
-    if (radix == nullptr || radix[0] == '\0' || radix[1] != '\0')
-        return false;
-    const unsigned char c = static_cast<unsigned char>(radix[0]);
-    if (c <= 32 || c >= 127)
-        return false;
-    return std::strchr("0123456789+-eE", c) == nullptr;
-}
-
 } // namespace
+
+bool IsUsableDecimalSeparator(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u > 32 && u < 127 && std::strchr("0123456789+-eE", c) == nullptr;
+}
 
 std::string Cp1251ToUtf8(std::string_view text)
 {
@@ -150,7 +146,7 @@ char LocaleDecimalSeparator()
     if (locale == locale_t(0))
         return '.';
     const char* radix = nl_langinfo_l(RADIXCHAR, locale);
-    const char result = UsableSeparator(radix) ? radix[0] : '.';
+    const char result = radix && radix[0] != '\0' && radix[1] == '\0' && IsUsableDecimalSeparator(radix[0]) ? radix[0] : '.';
     freelocale(locale);
     return result;
 }

@@ -14,5 +14,8 @@ std::string Utf8ToCp1251(std::string_view text);
 // none); the command-line tool and tests may set it.
 char DecimalSeparator();
 void SetDecimalSeparator(char c);
+// A printable single-byte character that cannot be read as part of a
+// number (no digit, sign or exponent letter).
+bool IsUsableDecimalSeparator(char c);
 // The locale's decimal symbol (LC_NUMERIC of the environment).
 char LocaleDecimalSeparator();
