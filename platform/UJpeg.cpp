@@ -328,23 +328,46 @@ bool RunDecoder(TDecodeJob& job) noexcept
     return decoded;
 }
 
+// The shown picture is written in square tiles: a turned picture reads a
+// column of stored rows for each shown row, and a tile's columns stay in
+// the cache while they are read.
+constexpr int32_t ReorientTile = 64;
+
 template <size_t PixelBytes>
 void Reorient(const TBitmap& stored, TBitmap& shown, const TOrientation& o)
 {
-    std::vector<const uint8_t*> rows(size_t(stored.Height()));
-    for (int32_t y = 0; y < stored.Height(); ++y)
-        rows[size_t(y)] = stored.ScanLineRead(y);
+    // Stored rows lie at one step from each other, so a shown row reads its
+    // pixels at one step too: a stored pixel apart, or a stored row when
+    // turned. Origin is the stored address of the shown top-left pixel.
     const int32_t width = shown.Width();
     const int32_t height = shown.Height();
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* out = shown.ScanLine(y);
-        const size_t v = size_t(o.ReverseY ? height - 1 - y : y);
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t u = size_t(o.ReverseX ? width - 1 - x : x);
-            const uint8_t* in = o.Swap ? rows[u] + v * PixelBytes : rows[v] + u * PixelBytes;
-            std::memcpy(out + size_t(x) * PixelBytes, in, PixelBytes);
-        }
+    const uint8_t* origin = stored.ScanLineRead(0);
+    const ptrdiff_t rowStep = stored.Height() > 1 ? stored.ScanLineRead(1) - origin : 0;
+    ptrdiff_t stepX = o.Swap ? rowStep : ptrdiff_t(PixelBytes);
+    ptrdiff_t stepY = o.Swap ? ptrdiff_t(PixelBytes) : rowStep;
+    if (o.ReverseX) {
+        origin += stepX * (width - 1);
+        stepX = -stepX;
     }
+    if (o.ReverseY) {
+        origin += stepY * (height - 1);
+        stepY = -stepY;
+    }
+    std::vector<uint8_t*> outRows(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        outRows[size_t(y)] = shown.ScanLine(y);
+    for (int32_t top = 0; top < height; top += ReorientTile)
+        for (int32_t left = 0; left < width; left += ReorientTile) {
+            const int32_t bottom = std::min(height, top + ReorientTile);
+            const int32_t count = std::min(width, left + ReorientTile) - left;
+            for (int32_t y = top; y < bottom; ++y) {
+                const uint8_t* in = origin + stepY * y + stepX * left;
+                uint8_t* out = outRows[size_t(y)] + size_t(left) * PixelBytes;
+                for (int32_t n = count; n > 0; --n, in += stepX, out += PixelBytes)
+                    for (size_t k = 0; k < PixelBytes; ++k)
+                        out[k] = in[k];
+            }
+        }
 }
 
 TBitmap Oriented(const TBitmap& stored, int orientation)
