@@ -69,6 +69,16 @@ QGroupBox* FramedBox(const char* name, const QString& caption, const char* left,
     return box;
 }
 
+// A page whose controls stand side by side, edge to edge.
+QHBoxLayout* PageRow(QWidget* page, const char* name)
+{
+    page->setObjectName(name);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
 // A group box that its one control fills.
 QGroupBox* FilledBox(const char* name, const QString& caption, QWidget* content, QWidget* parent)
 {
@@ -226,10 +236,7 @@ void TFormMain::CreateToolBar()
 QWidget* TFormMain::CreateDigitPage()
 {
     auto* page = new QWidget;
-    page->setObjectName("TabDigit");
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    QHBoxLayout* row = PageRow(page, "TabDigit");
 
     DigitBar = new QWidget(page);
     DigitBar->setObjectName("DigitBar");
@@ -265,10 +272,7 @@ QWidget* TFormMain::CreateDigitPage()
 QWidget* TFormMain::CreateDataPage()
 {
     auto* page = new QWidget;
-    page->setObjectName("TabData");
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    QHBoxLayout* row = PageRow(page, "TabData");
     SGDataView = new TGridView(SGData);
     SGDataView->setObjectName("SGData");
     row->addWidget(FilledBox("DataBox", " Значения отведений ", SGDataView, page), 1);

@@ -1,4 +1,5 @@
 #include "Charts.h"
+#include "Colours.h"
 #include "UCluster.h"
 
 #include <gtest/gtest.h>
@@ -6,16 +7,6 @@
 #include <set>
 
 namespace {
-
-// Every distinct colour value of a bitmap.
-std::set<TColor> ColoursOf(const TBitmap& b)
-{
-    std::set<TColor> s;
-    for (int32_t y = 0; y < b.Height(); ++y)
-        for (int32_t x = 0; x < b.Width(); ++x)
-            s.insert(b.GetColor(x, y));
-    return s;
-}
 
 // Trace, grid and paper in slightly off colours: the trace pixels at (x, 0),
 // the grid at (x, 1), paper below.

@@ -2,6 +2,7 @@
 // animation commands, driven through the window's actions and buttons.
 
 #include "AppHarness.h"
+#include "Colours.h"
 #include "TestData.h"
 #include "UBmpFile.h"
 #include "UCluster.h"
@@ -27,15 +28,6 @@ TBitmap TwoTraceChart()
             b.SetColor(x, y, c);
         }
     return b;
-}
-
-std::set<TColor> ColoursOf(const TBitmap& b)
-{
-    std::set<TColor> out;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            out.insert(b.GetColor(x, y));
-    return out;
 }
 
 } // namespace
