@@ -5,6 +5,8 @@
 #include "UViews.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -100,6 +102,42 @@ TEST_F(AppTest, AboutBoxIsCentredOnTheScreenFirstThenOnTheMainWindowSize)
     EXPECT_EQ(places[0], QPoint(std::max(0, (screen.width() - box.width()) / 2), std::max(0, (screen.height() - box.height()) / 2)));
     EXPECT_EQ(places[1], QPoint((form->frameGeometry().width() - box.width()) / 2, (form->frameGeometry().height() - box.height()) / 2));
     EXPECT_FALSE(about->isVisible());
+}
+
+TEST_F(AppTest, AboutBoxClosesWithEscEnterAndOk)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        int result;
+    } cases[] = {
+        {"Esc on the OK button", [&] {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+             QApplication::sendEvent(about->OKButton, &esc);
+         }, QDialog::Rejected},
+        {"Enter", [&] {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+             QApplication::sendEvent(about->OKButton, &enter);
+         }, QDialog::Accepted},
+        {"a click on OK", [&] { about->OKButton->click(); }, QDialog::Accepted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTimer::singleShot(0, about, c.close);
+        // A box that did not close would block here; the second timer ends it.
+        bool stillOpen = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, about, [&] {
+            stillOpen = about->isVisible();
+            about->done(-1);
+        });
+        guard.start(500);
+        form->mHelpAbout->trigger();
+        guard.stop();
+        EXPECT_FALSE(stillOpen);
+        EXPECT_EQ(about->result(), c.result);
+    }
 }
 
 TEST_F(AppTest, ClosingTheAboutBoxRebuildsTheGridWithoutChangingIt)
