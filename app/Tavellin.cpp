@@ -29,7 +29,6 @@ int main(int argc, char** argv)
     TApplication application(dialogs);
     Application = &application;
     application.Title = "Тавеллин";
-    QApplication::setApplicationDisplayName(application.Title);
     QApplication::setWindowIcon(QIcon(":/icons/tavellin.png"));
 
     auto* formMain = new TFormMain;

@@ -103,7 +103,9 @@ TImageView::TImageView(TImageControl& model, QWidget* parent) : QWidget(parent),
 void TImageView::ModelChanged()
 {
     FImageStale = true;
-    if (isVisible() != FModel.Visible())
+    // isVisible() is false on a page that is not in front, so the widget's
+    // own flag is what follows the model.
+    if (parentWidget() && isHidden() == FModel.Visible())
         setVisible(FModel.Visible());
     if (FModel.RepaintCount() != FSeenRepaints) {
         FSeenRepaints = FModel.RepaintCount();

@@ -53,8 +53,9 @@ void TFormMain::ImgMouseUp(TMouseButton, TShiftState, int32_t x, int32_t y)
 {
     if (FreshImage)
         FreshImage = false;
-    PanX = PanX + DownPoint.X - x;
-    PanY = PanY + DownPoint.Y - y;
+    // Offsets wrap around in 32 bits rather than overflow after endless drags.
+    PanX = int32_t(uint32_t(PanX) + uint32_t(DownPoint.X) - uint32_t(x));
+    PanY = int32_t(uint32_t(PanY) + uint32_t(DownPoint.Y) - uint32_t(y));
     if (!Dragged) {
         Img.Canvas().Draw(0, 0, *SourceBitmap);
         Img.Repaint();

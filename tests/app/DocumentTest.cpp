@@ -9,6 +9,7 @@
 #include "UFileIO.h"
 #include "UQPixels.h"
 #include "UText.h"
+#include "UViews.h"
 
 #include <QImage>
 #include <QLabel>
@@ -68,6 +69,19 @@ TEST_F(AppTest, NewClearsTheWorkSpaceAndKeepsButtonsPictureAndPage)
     EXPECT_TRUE(form->tbCBlack->isChecked());
     EXPECT_TRUE(form->Img.Stretch());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabAnimation);
+}
+
+TEST_F(AppTest, NewHidesTheChartAlsoWhenAnotherPageIsInFront)
+{
+    form->show();
+    form->PageControl->setCurrentWidget(form->TabData);
+    *SourceBitmap = SmallChart();
+    form->InstallImage();
+    form->acNew->trigger();
+    form->PageControl->setCurrentWidget(form->TabDigit);
+    EXPECT_FALSE(form->ImgView->isVisible());
+    form->InstallImage();
+    EXPECT_TRUE(form->ImgView->isVisible());
 }
 
 TEST_F(AppTest, CancelledDialogsChangeNothing)
