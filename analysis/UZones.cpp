@@ -79,17 +79,22 @@ std::vector<int32_t> FoundRows(const TBitmap& picture, const TZone& band, unsign
     return found;
 }
 
-// The number text of each found row from min to max: 1 at min, 0 at max.
-// All found rows equal: every one is 1.
+// The number text of a found row: 1 at min, 0 at max; every found row is
+// 1 when all are equal.
+std::string ValueText(int32_t row, int32_t min, int32_t max)
+{
+    double v = 1.0;
+    if (max > min)
+        v = static_cast<double>(1.0L - static_cast<long double>(row - min) / static_cast<long double>(max - min));
+    return FloatToText(v);
+}
+
+// The texts of every row from min to max, written once each.
 std::vector<std::string> ValueTexts(int32_t min, int32_t max)
 {
     std::vector<std::string> texts(size_t(max - min + 1));
-    for (int32_t row = min; row <= max; ++row) {
-        double v = 1.0;
-        if (max > min)
-            v = static_cast<double>(1.0L - static_cast<long double>(row - min) / static_cast<long double>(max - min));
-        texts[size_t(row - min)] = FloatToText(v);
-    }
+    for (int32_t row = min; row <= max; ++row)
+        texts[size_t(row - min)] = ValueText(row, min, max);
     return texts;
 }
 
@@ -197,7 +202,11 @@ void TClusters::Digitize(TImageControl& image, TMemo& memo)
                 min = std::min(min, row);
             }
     }
-    const std::vector<std::string> texts = min <= max ? ValueTexts(min, max) : std::vector<std::string>();
+    // Rows repeat across columns, so their texts are made once each, unless
+    // the rows between min and max outnumber the table's entries (a tall,
+    // narrow picture), where each entry is written on its own.
+    const bool rowTexts = min <= max && uint64_t(max - min) < uint64_t(table.size()) * uint64_t(w);
+    const std::vector<std::string> texts = rowTexts ? ValueTexts(min, max) : std::vector<std::string>();
 
     memo.Hide();
     memo.Clear();
@@ -208,7 +217,12 @@ void TClusters::Digitize(TImageControl& image, TMemo& memo)
             if (!line.empty())
                 line += '\t';
             const int32_t row = found[size_t(x)];
-            line += row < 0 ? NoData : texts[size_t(row - min)];
+            if (row < 0)
+                line += NoData;
+            else if (rowTexts)
+                line += texts[size_t(row - min)];
+            else
+                line += ValueText(row, min, max);
         }
         memo.Add(line);
     }

@@ -104,8 +104,9 @@ void TData::LoadFromFile(const std::string& fileName)
 
 void TData::LoadFromText(std::string_view bytes)
 {
-    if (const void* zero = std::memchr(bytes.data(), 0, bytes.size()))
-        bytes = bytes.substr(0, size_t(static_cast<const char*>(zero) - bytes.data()));
+    // A zero byte ends the text.
+    if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos)
+        bytes = bytes.substr(0, zero);
 
     Values.clear();
     const char separator = DecimalSeparator();

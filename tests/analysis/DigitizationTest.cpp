@@ -168,3 +168,16 @@ TEST_F(TDigitizing, ReadsTheThinnedPictureOfFiltration)
     Clusters.Filter(Img);
     EXPECT_EQ(Digitize(), (TLines{"0,714285714285714", "1", "0"}));
 }
+
+// A tall, narrow picture: far more rows between the found rows than values,
+// so every value is written on its own; the text is the same.
+TEST_F(TDigitizing, TallNarrowPictureGivesTheSameText)
+{
+    constexpr int32_t H = 200000;
+    Picture(2, H, {{0, 1}, {1, 3}, {0, H - 2}, {1, H / 2}});
+    Bands({{1, 10}, {H - 10, H - 1}});
+    const TLines lines = Digitize();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1\t0");
+    EXPECT_EQ(lines[1], "0,999989999849998\t" + NoData); // 1 - 2/199997
+}
