@@ -146,11 +146,10 @@ void Animate(const TPlan& plan, TData& data, int64_t frames)
 
 int RunAnimate(std::span<const std::string> args)
 {
-    const TParsedArgs parsed = ParseArgs(args, Options);
-    if (parsed.Help) {
-        std::fputs(Usage, stdout);
+    const std::optional<TParsedArgs> command = ParseCommandArgs(args, Options, Usage);
+    if (!command)
         return ExitOk;
-    }
+    const TParsedArgs& parsed = *command;
     const TPlan plan = MakePlan(parsed);
     SetDecimalSeparator(plan.Separator);
     TData data;

@@ -91,6 +91,16 @@ uint64_t UnsignedOption(std::string_view option, const std::string& text)
     return value;
 }
 
+std::optional<TParsedArgs> ParseCommandArgs(
+    std::span<const std::string> args, std::span<const TOptionRule> rules, const char* usage)
+{
+    TParsedArgs parsed = ParseArgs(args, rules);
+    if (!parsed.Help)
+        return parsed;
+    std::fputs(usage, stdout);
+    return std::nullopt;
+}
+
 char DecimalSeparatorOption(const TParsedArgs& args)
 {
     const std::string* text = args.Value("--decimal-separator");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,10 @@ struct TParsedArgs {
 };
 
 TParsedArgs ParseArgs(std::span<const std::string> args, std::span<const TOptionRule> rules);
+// ParseArgs for a subcommand; with --help it prints the usage instead and
+// gives nothing, and the command ends with ExitOk.
+std::optional<TParsedArgs> ParseCommandArgs(
+    std::span<const std::string> args, std::span<const TOptionRule> rules, const char* usage);
 
 // A decimal integer within [min, max]; anything else is a usage error that
 // names the option.

@@ -285,11 +285,10 @@ bool RunAll(const TPlan& plan)
 
 int RunDigitize(std::span<const std::string> args)
 {
-    const TParsedArgs parsed = ParseArgs(args, Options);
-    if (parsed.Help) {
-        std::fputs(Usage, stdout);
+    const std::optional<TParsedArgs> command = ParseCommandArgs(args, Options, Usage);
+    if (!command)
         return ExitOk;
-    }
+    const TParsedArgs& parsed = *command;
     const TPlan plan = MakePlan(parsed);
     SetDecimalSeparator(plan.Separator);
     if (plan.OutputDir) {

@@ -46,11 +46,10 @@ std::string GridText(const TStringGrid& grid)
 
 int RunLeads(std::span<const std::string> args)
 {
-    const TParsedArgs parsed = ParseArgs(args, Options);
-    if (parsed.Help) {
-        std::fputs(Usage, stdout);
+    const std::optional<TParsedArgs> command = ParseCommandArgs(args, Options, Usage);
+    if (!command)
         return ExitOk;
-    }
+    const TParsedArgs& parsed = *command;
     if (parsed.Positionals.size() != 1)
         UsageError("needs one lead text file");
     SetDecimalSeparator(DecimalSeparatorOption(parsed));

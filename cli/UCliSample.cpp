@@ -50,11 +50,10 @@ TSampleSettings MakeSettings(const TParsedArgs& args)
 
 int RunSample(std::span<const std::string> args)
 {
-    const TParsedArgs parsed = ParseArgs(args, Options);
-    if (parsed.Help) {
-        std::fputs(Usage, stdout);
+    const std::optional<TParsedArgs> command = ParseCommandArgs(args, Options, Usage);
+    if (!command)
         return ExitOk;
-    }
+    const TParsedArgs& parsed = *command;
     if (parsed.Positionals.size() != 1)
         UsageError("sample needs exactly one output file");
     const std::string& out = parsed.Positionals[0];
