@@ -11,6 +11,9 @@ inline constexpr const char* BitmapFormatNotSupported = "Bitmap format is not su
 inline constexpr const char* AssertionPattern = "%s (%s, line %s)";
 inline constexpr const char* JpegTooLarge = "JPEG image is too large";
 inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
+inline constexpr const char* PngError = "PNG image is not valid: %s";
+inline constexpr const char* PngTooLarge = "Image is too large";
+inline constexpr const char* UnknownImageFormat = "The file is not a picture of a known format (JPEG, PNG or Windows bitmap)";
 // Files
 inline constexpr const char* CannotOpenFile = "Cannot open file \"%s\". %s";
 inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";

@@ -1,0 +1,42 @@
+#include "UImageFile.h"
+
+#include "UBmpFile.h"
+#include "UErrors.h"
+#include "UFileIO.h"
+#include "UJpeg.h"
+#include "UPng.h"
+#include "UStrings.h"
+
+#include <vector>
+
+TImageFormat SniffImageFormat(const uint8_t* data, size_t size)
+{
+    if (LooksLikeJpeg(data, size))
+        return TImageFormat::Jpeg;
+    if (LooksLikePng(data, size))
+        return TImageFormat::Png;
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return TImageFormat::Bitmap;
+    return TImageFormat::Unknown;
+}
+
+TBitmap DecodeImage(const uint8_t* data, size_t size)
+{
+    switch (SniffImageFormat(data, size)) {
+    case TImageFormat::Jpeg:
+        return DecodeJpeg(data, size);
+    case TImageFormat::Png:
+        return DecodePng(data, size);
+    case TImageFormat::Bitmap:
+        return DecodeBitmap(data, size);
+    case TImageFormat::Unknown:
+        break;
+    }
+    RaiseError(Msg::UnknownImageFormat);
+}
+
+TBitmap LoadImageFile(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return DecodeImage(bytes.data(), bytes.size());
+}
