@@ -23,20 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TBitmap* SourceBitmap = nullptr;
-TBitmap* ViewBitmap = nullptr;
-TRect DragRect;
-TRect GrabRect;
-TPoint DownPoint;
-int32_t ImageWidth = 0;
-int32_t ImageHeight = 0;
-TQuickPixels* SourcePixels = nullptr;
-TQuickPixels* ViewPixels = nullptr;
-bool Dragged = false;
-bool FreshImage = false;
-int32_t PanX = 0;
-int32_t PanY = 0;
-
 namespace {
 
 QIcon Glyph(int index) { return QIcon(QString(":/icons/glyph%1.png").arg(index, 2, 10, QChar('0'))); }
@@ -263,7 +249,6 @@ QWidget* TFormMain::CreateDigitPage()
 
     ImgView = new TImageView(Img);
     ImgView->setObjectName("Img");
-    ImgView->setAttribute(Qt::WA_OpaquePaintEvent);
     row->addWidget(FramedBox("EKGBox", " ЭКГ ", "bvLeft", "bvRight", "bvBottom", ImgView, page), 1);
     return page;
 }
@@ -289,7 +274,6 @@ QWidget* TFormMain::CreateAnimationPage()
     page->setObjectName("TabAnimation");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    ImgAnim.AutoSize = true;
     ImgAnim.SetProportional(true);
     ImgAnimView = new TImageView(ImgAnim);
     ImgAnimView->setObjectName("ImgAnim");
@@ -326,13 +310,12 @@ bool TFormMain::event(QEvent* e)
 
 void TFormMain::FormCreate()
 {
-    // Double buffering and opaque painting are Qt's defaults for widgets;
-    // the chart control paints its whole area itself.
-    ImgView->setAttribute(Qt::WA_OpaquePaintEvent);
-    SourceBitmap = new TBitmap;
-    ViewBitmap = new TBitmap;
-    SourcePixels = new TQuickPixels;
-    ViewPixels = new TQuickPixels;
+    // Double buffering is Qt's default for widgets, and the chart view marks
+    // itself opaque (it paints its whole area).
+    SourceBitmap = std::make_unique<TBitmap>();
+    ViewBitmap = std::make_unique<TBitmap>();
+    SourcePixels = std::make_unique<TQuickPixels>();
+    ViewPixels = std::make_unique<TQuickPixels>();
 }
 
 void TFormMain::FormActivate()
@@ -340,20 +323,15 @@ void TFormMain::FormActivate()
     // The folder of the program file, without a trailing separator.
     OpenInitialDir = QCoreApplication::applicationDirPath();
     SaveInitialDir = OpenInitialDir;
-    ImgView->setAttribute(Qt::WA_OpaquePaintEvent);
     Data->ShowInGrid(SGData);
 }
 
 void TFormMain::FormDestroy()
 {
-    delete SourceBitmap;
-    SourceBitmap = nullptr;
-    delete ViewBitmap;
-    ViewBitmap = nullptr;
-    delete SourcePixels;
-    SourcePixels = nullptr;
-    delete ViewPixels;
-    ViewPixels = nullptr;
+    SourceBitmap.reset();
+    ViewBitmap.reset();
+    SourcePixels.reset();
+    ViewPixels.reset();
 }
 
 void TFormMain::mExitClick() { close(); }
