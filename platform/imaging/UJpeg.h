@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Raises libjpeg's message as the error text; also when libjpeg only warns
@@ -16,5 +17,8 @@
 // anything is decoded.
 TBitmap DecodeJpeg(const uint8_t* data, size_t size);
 TBitmap LoadJpegFile(const std::string& path);
+// The size in the frame header among a JPEG file's first bytes (as stored,
+// before any turn); none when they do not hold one.
+std::optional<TPictureSize> JpegSizeOf(const uint8_t* data, size_t size);
 // The file starts with the JPEG start-of-image marker.
 bool LooksLikeJpeg(const uint8_t* data, size_t size);
