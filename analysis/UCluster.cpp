@@ -7,19 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 
-TClusters* Clusters = nullptr;
+std::unique_ptr<TClusters> Clusters;
 
 void UCluster_Initialize()
 {
     if (!Clusters)
-        Clusters = new TClusters;
+        Clusters = std::make_unique<TClusters>();
 }
 
-void UCluster_Finalize()
-{
-    delete Clusters;
-    Clusters = nullptr;
-}
+void UCluster_Finalize() { Clusters.reset(); }
 
 namespace {
 

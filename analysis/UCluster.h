@@ -113,6 +113,6 @@ private:
 };
 
 // The one cluster set, from module start-up to module shutdown.
-extern TClusters* Clusters;
+extern std::unique_ptr<TClusters> Clusters;
 void UCluster_Initialize();
 void UCluster_Finalize();

@@ -13,6 +13,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -33,18 +35,18 @@ int main(int argc, char** argv)
     application.Title = "Тавеллин";
     QApplication::setWindowIcon(QIcon(":/icons/tavellin.png"));
 
-    auto* formMain = new TFormMain;
-    auto* formAbout = new TFormAbout(formMain);
+    auto formMain = std::make_unique<TFormMain>();
+    auto formAbout = std::make_unique<TFormAbout>(formMain.get());
     formAbout->hide();
-    formMain->SetAbout(formAbout);
+    formMain->SetAbout(formAbout.get());
 
     formMain->showMaximized();
     formMain->activateWindow();
     const int result = app.exec();
 
     StopModules();
-    delete formAbout;
-    delete formMain;
+    formAbout.reset();
+    formMain.reset();
     Application = nullptr;
     return result;
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-TData* Data = nullptr;
+std::unique_ptr<TData> Data;
 
 namespace {
 
@@ -180,10 +180,6 @@ double TData::MinValue() const
     return m;
 }
 
-void UData_Initialize() { Data = new TData; }
+void UData_Initialize() { Data = std::make_unique<TData>(); }
 
-void UData_Finalize()
-{
-    delete Data;
-    Data = nullptr;
-}
+void UData_Finalize() { Data.reset(); }

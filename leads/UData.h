@@ -4,6 +4,7 @@
 #include "UGrid.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,6 @@ public:
 };
 
 // The one lead table, from module start-up to module shutdown.
-extern TData* Data;
+extern std::unique_ptr<TData> Data;
 void UData_Initialize();
 void UData_Finalize();

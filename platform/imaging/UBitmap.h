@@ -107,8 +107,6 @@ public:
 
     // New size; the part that old and new share keeps its pixels, new ones are 0.
     void SetSize(int32_t width, int32_t height);
-    void SetWidth(int32_t width) { SetSize(width, FHeight); }
-    void SetHeight(int32_t height) { SetSize(FWidth, height); }
     // Only changes how rows are laid out in memory; the picture stays.
     void SetTopDown(bool topDown);
 

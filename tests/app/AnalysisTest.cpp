@@ -150,7 +150,7 @@ TEST_F(AnalysisAppTest, TheChartRoadRunsOnARealScan)
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
     const size_t bands = Clusters->Zones.Items.size();
     ASSERT_GT(bands, 0u);
-    ASSERT_EQ(form->DigitMemo.LineCount(), size_t(SourceBitmap->Width()));
+    ASSERT_EQ(form->DigitMemo.LineCount(), size_t(form->SourceBitmap->Width()));
 
     bool missing = false;
     for (const std::string& line : form->DigitMemo.Lines())
@@ -160,7 +160,7 @@ TEST_F(AnalysisAppTest, TheChartRoadRunsOnARealScan)
     Open(values, 3);
     if (!missing) {
         EXPECT_TRUE(dialogs.Errors.empty());
-        EXPECT_EQ(Data->Values.size(), size_t(SourceBitmap->Width()));
+        EXPECT_EQ(Data->Values.size(), size_t(form->SourceBitmap->Width()));
     } else {
         // A band without trace in some column: the file is refused with the
         // conversion error of its first "нд".
