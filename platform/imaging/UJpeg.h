@@ -13,8 +13,9 @@
 
 // Raises libjpeg's message as the error text; also when libjpeg only warns
 // of missing or corrupt picture data, since the picture would be incomplete.
-// Sizes whose pixels would pass MaxPixelBytes raise Msg::JpegTooLarge before
-// anything is decoded.
+// Sizes past the picture bounds (PictureSizeAllowed) raise Msg::ImageTooLarge
+// before anything is decoded, and scans that would read the picture's blocks
+// more than a few dozen times over Msg::JpegTooManyScans.
 TBitmap DecodeJpeg(const uint8_t* data, size_t size);
 TBitmap LoadJpegFile(const std::string& path);
 // The size in the frame header among a JPEG file's first bytes (as stored,
