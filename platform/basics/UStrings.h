@@ -45,4 +45,7 @@ inline constexpr const char* NoTraceBands = "no trace bands found: after cluster
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// Signal files of an extracted chart
+inline constexpr const char* RecordTooLong = "The record is too long: more than %s samples per lead at this rate";
+inline constexpr const char* NoLimbLeads = "Leads I and II are not printed at the same time anywhere on the chart: there is no lead text to write";
 } // namespace Msg
