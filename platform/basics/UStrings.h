@@ -11,6 +11,7 @@ inline constexpr const char* BitmapFormatNotSupported = "Bitmap format is not su
 inline constexpr const char* AssertionPattern = "%s (%s, line %s)";
 inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
 inline constexpr const char* PngError = "PNG image is not valid: %s";
+inline constexpr const char* PngEncodeError = "PNG image could not be written: %s";
 // A picture of a size past the bounds of a chart file (see MaxPictureSide)
 inline constexpr const char* ImageTooLarge = "Image is too large";
 inline constexpr const char* UnknownImageFormat = "The file is not a picture of a known format (JPEG, PNG or Windows bitmap)";
