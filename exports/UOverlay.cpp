@@ -4,6 +4,7 @@
 #include "UFixedText.h"
 #include "UPen.h"
 #include "UPngWriter.h"
+#include "UScaleSource.h"
 #include "UStrokeFont.h"
 
 #include <algorithm>
@@ -39,17 +40,12 @@ TBitmap FadedCopy(const TBitmap& chart)
     return out;
 }
 
-const char* SourceName(TScaleSource s)
+// The font has capitals only.
+std::string SourceName(TScaleSource s)
 {
-    switch (s) {
-    case TScaleSource::Pulse:
-        return "PULSE";
-    case TScaleSource::Option:
-        return "OPTION";
-    case TScaleSource::Default:
-        break;
-    }
-    return "DEFAULT";
+    std::string name = ScaleSourceName(s);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return name;
 }
 
 std::string Legend(const TExtraction& e)

@@ -325,27 +325,15 @@ TEST(WfdbRecord, RecordNames)
     EXPECT_TRUE(IsWfdbRecordName(ToWfdbRecordName("ЭКГ 1")));
 }
 
-namespace {
-
-class TSeparator {
-public:
-    explicit TSeparator(char c) : FSaved(DecimalSeparator()) { SetDecimalSeparator(c); }
-    ~TSeparator() { SetDecimalSeparator(FSaved); }
-
-private:
-    char FSaved;
-};
-
-} // namespace
-
 // Loaded back as the window's Open does, with the decimal symbol of the
 // settings: the rows where I and II are both printed, the other four limb
 // leads from them.
 TEST(LimbLeadText, LoadsBackWithDerivedLeads)
 {
+    const char saved = DecimalSeparator();
     for (const char separator : {',', '.'}) {
         SCOPED_TRACE(separator);
-        const TSeparator settings(separator);
+        SetDecimalSeparator(separator);
         TLeads leads = ThreeByFour();
         leads[LeadIndex(TLead::III)] = Trace(0, 2.5, 0.005, [](double) { return 99.0; }); // never read
         TSignalTable table(leads, 500, 0.04);
@@ -363,6 +351,7 @@ TEST(LimbLeadText, LoadsBackWithDerivedLeads)
                 ASSERT_NEAR(v[k], expected[k], 1.01e-4) << "row " << row << " field " << k;
         }
     }
+    SetDecimalSeparator(saved);
 }
 
 TEST(LimbLeadText, LongestCommonRunOrNone)
