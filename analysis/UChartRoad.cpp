@@ -9,6 +9,11 @@ TBitmap LoadChart(const std::string& path, TChartFileKind kind)
     return kind == TChartFileKind::Jpeg ? LoadJpegFile(path) : LoadBitmapFile(path);
 }
 
+TBitmap DecodeChart(const uint8_t* data, size_t size, TChartFileKind kind)
+{
+    return kind == TChartFileKind::Jpeg ? DecodeJpeg(data, size) : DecodeBitmap(data, size);
+}
+
 TChartFileKind ChartKindOf(const uint8_t* data, size_t size)
 {
     return LooksLikeJpeg(data, size) ? TChartFileKind::Jpeg : TChartFileKind::Bitmap;

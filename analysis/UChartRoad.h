@@ -16,6 +16,8 @@ enum class TChartFileKind { Jpeg, Bitmap };
 
 // Reads a chart as Open does with the JPEG or the bitmap filter.
 TBitmap LoadChart(const std::string& path, TChartFileKind kind);
+// The same from the file's bytes.
+TBitmap DecodeChart(const uint8_t* data, size_t size, TChartFileKind kind);
 // A JPEG by its first bytes, otherwise a bitmap.
 TChartFileKind ChartKindOf(const uint8_t* data, size_t size);
 

@@ -231,18 +231,21 @@ TEST_F(CliTest, AFailedChartWritesNothingAndReportsTheWindowsError)
         std::vector<std::string> Options;
         TChartFileKind Kind;
         TClusterButtons Buttons;
+        const char* OwnError; // nullptr: the window's
     };
     const TCase cases[] = {
-        {bitmap, {"--classes", "red,white,blue"}, TChartFileKind::Bitmap, {false, true, true, true}}, // no bands
-        {jpeg, {"--format", "bmp"}, TChartFileKind::Bitmap, AllClasses},
-        {bitmap, {"--format", "jpeg"}, TChartFileKind::Jpeg, AllClasses},
+        // Without bands the window asks for a Filtration the tool has run.
+        {bitmap, {"--classes", "red,white,blue"}, TChartFileKind::Bitmap, {false, true, true, true}, Msg::NoTraceBands},
+        {jpeg, {"--format", "bmp"}, TChartFileKind::Bitmap, AllClasses, nullptr},
+        {bitmap, {"--format", "jpeg"}, TChartFileKind::Jpeg, AllClasses, nullptr},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Chart.filename().string() + " " + c.Options[0] + " " + c.Options[1]);
         const TRun run = Run(With({"digitize", c.Chart.string(), "--output", Path("out.txt"), "--picture", Path("out.bmp")},
             c.Options));
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, c.Chart.string() + ": " + WindowError(c.Chart, c.Kind, c.Buttons) + "\n");
+        const std::string error = c.OwnError ? c.OwnError : WindowError(c.Chart, c.Kind, c.Buttons);
+        EXPECT_EQ(run.Err, c.Chart.string() + ": " + error + "\n");
         EXPECT_FALSE(fs::exists(Dir / "out.txt"));
         EXPECT_FALSE(fs::exists(Dir / "out.bmp"));
     }
