@@ -27,6 +27,25 @@ void ShowChart(const TBitmap& source, TBitmap& view, TImageControl& image)
     image.Repaint();
 }
 
+namespace {
+
+// A chart that is not 24 bits is classified into a 24-bit picture of its
+// size, showing what the control showed: drawn into the chart's own format,
+// the seed colours and the grey would snap to the nearest entries of its
+// palette (or lose bits), and Filtration would find no pure black.
+void InstallTrueColourPicture(const TBitmap& source, TImageControl& image)
+{
+    if (source.Empty() || source.PixelFormat() == TPixelFormat::pf24bit)
+        return;
+    const TBitmap* shown = image.Picture();
+    const bool sameSize = shown && shown->Width() == source.Width() && shown->Height() == source.Height();
+    if (sameSize && shown->PixelFormat() == TPixelFormat::pf24bit)
+        return;
+    image.SetPicture(ConvertTo24(sameSize ? *shown : source));
+}
+
+} // namespace
+
 void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& image, const TClusterButtons& buttons)
 {
     clusters.Clear();
@@ -39,5 +58,6 @@ void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& ima
     if (buttons.Blue)
         clusters.Add(clBlue);
     clusters.Run(source);
+    InstallTrueColourPicture(source, image);
     clusters.Render(&image);
 }

@@ -36,5 +36,7 @@ struct TClusterButtons {
 // The Clustering command: the seeds of the buttons that are down, always in
 // the order black, red, white, blue (the tie-break order of the classes),
 // the three passes over the loaded chart, and the classified picture drawn
-// into the control.
+// into the control. For a chart that is not 24 bits the control first gets
+// a 24-bit picture of the chart's size, so that the classified picture
+// holds exactly the seed colours and the grey.
 void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& image, const TClusterButtons& buttons);
