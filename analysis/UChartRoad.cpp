@@ -22,7 +22,7 @@ void ShowChart(const TBitmap& source, TBitmap& view, TImageControl& image)
     image.Repaint();
 }
 
-void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& image, const TClusterButtons& buttons)
+void AddSeeds(TClusters& clusters, const TClusterButtons& buttons)
 {
     clusters.Clear();
     if (buttons.Black)
@@ -33,6 +33,33 @@ void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& ima
         clusters.Add(clWhite);
     if (buttons.Blue)
         clusters.Add(clBlue);
+}
+
+void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& image, const TClusterButtons& buttons)
+{
+    AddSeeds(clusters, buttons);
     clusters.Run(source);
     clusters.Render(&image);
+}
+
+void ClusterPicture(TClusters& clusters, const TBitmap& source, TBitmap& picture, const TClusterButtons& buttons)
+{
+    AddSeeds(clusters, buttons);
+    clusters.Run(source);
+    clusters.PaintClasses(picture);
+}
+
+TZones FilterPicture(TBitmap& picture, unsigned threads)
+{
+    TZones bands;
+    if (picture.PixelFormat() == TPixelFormat::pf24bit) {
+        bands.Detect(&picture, threads);
+        ThinBands(picture, bands, threads);
+        return bands;
+    }
+    TBitmap work = ConvertTo24(picture);
+    bands.Detect(&work, threads);
+    ThinBands(work, bands, threads);
+    TCanvas(picture).Draw(0, 0, work);
+    return bands;
 }

@@ -4,9 +4,10 @@
 #include "UChartRoad.h"
 #include "UCliProgress.h"
 #include "UCluster.h"
+#include "UDigitize.h"
 #include "UErrors.h"
-#include "UImage.h"
-#include "UMemo.h"
+#include "UParallel.h"
+#include "UStrings.h"
 #include "UText.h"
 
 #include <algorithm>
@@ -133,8 +134,6 @@ std::optional<TChartFileKind> ParseFormat(const std::string& text)
     UsageError("--format takes auto, jpeg or bmp, not '" + text + "'");
 }
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 // The value text of each chart in the folder, named after the chart; two
 // charts may not share a name.
 void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
@@ -164,7 +163,7 @@ TPlan MakePlan(const TParsedArgs& args)
     if (const std::string* v = args.Value("--format"))
         plan.Road.Format = ParseFormat(*v);
     plan.Separator = DecimalSeparatorOption(args);
-    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Cores();
+    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Parallel::Cores();
     plan.Quiet = args.Has("--quiet");
 
     const size_t charts = args.Positionals.size();
@@ -200,7 +199,7 @@ TPlan MakePlan(const TParsedArgs& args)
 
     plan.Workers = unsigned(std::min<size_t>(jobs, charts));
     // The cores left to each chart's own loops; one worker lets them choose.
-    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Cores() / plan.Workers);
+    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Parallel::Cores() / plan.Workers);
     return plan;
 }
 
@@ -214,33 +213,32 @@ TChartFileKind KindOfFile(const std::string& path)
     return ChartKindOf(head, size_t(std::max<std::streamsize>(0, file.gcount())));
 }
 
-// The window's commands on one chart, each with instances of its own, then
-// the outputs; nothing is written unless the whole road went through.
+// The window's commands on one chart, on a bitmap that stands for the chart
+// control's picture, then the outputs; nothing is written unless the whole
+// road went through.
 void RunChart(const TChartJob& job, const TRoad& road)
 {
-    TBitmap source = LoadChart(job.Chart, road.Format ? *road.Format : KindOfFile(job.Chart));
-    TImageControl image("Img");
-    image.SetClientSize(source.Width(), source.Height());
+    // After Open the control shows a copy of the chart.
+    TBitmap picture = LoadChart(job.Chart, road.Format ? *road.Format : KindOfFile(job.Chart));
     {
-        TBitmap view; // only panning needs it later
-        ShowChart(source, view, image);
+        TClusters clusters;
+        clusters.Threads = road.InnerThreads;
+        ClusterPicture(clusters, picture, picture, road.Buttons);
     }
-    TClusters clusters;
-    clusters.Threads = road.InnerThreads;
-    ClusterChart(clusters, source, image, road.Buttons);
-    source = TBitmap();
-    TMemo memo;
+    TZones bands;
     if (road.StopAfter != TStep::Cluster)
-        clusters.Filter(image);
-    if (road.StopAfter == TStep::Digitize)
-        clusters.Digitize(image, memo);
-    clusters.Clear();
-    clusters.WorkBitmap.reset();
+        bands = FilterPicture(picture, road.InnerThreads);
+    std::string text;
+    if (road.StopAfter == TStep::Digitize) {
+        if (bands.Items.empty())
+            RaiseError(Msg::FiltrationFirst);
+        text = TBandValues(picture, bands, road.InnerThreads).Text();
+    }
 
     if (job.Picture)
-        SaveBitmapFile(*image.Picture(), *job.Picture);
+        SaveBitmapFile(picture, *job.Picture);
     if (job.Text)
-        WriteOutput(*job.Text, memo.Text());
+        WriteOutput(*job.Text, text);
 }
 
 std::string ErrorText(std::exception_ptr error)
