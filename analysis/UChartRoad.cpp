@@ -4,9 +4,16 @@
 #include "UCluster.h"
 #include "UJpeg.h"
 
+#include <optional>
+
 TBitmap LoadChart(const std::string& path, TChartFileKind kind)
 {
     return kind == TChartFileKind::Jpeg ? LoadJpegFile(path) : LoadBitmapFile(path);
+}
+
+TBitmap DecodeChart(const uint8_t* data, size_t size, TChartFileKind kind)
+{
+    return kind == TChartFileKind::Jpeg ? DecodeJpeg(data, size) : DecodeBitmap(data, size);
 }
 
 TChartFileKind ChartKindOf(const uint8_t* data, size_t size)
@@ -21,6 +28,25 @@ void ShowChart(const TBitmap& source, TBitmap& view, TImageControl& image)
     image.Show();
     image.Repaint();
 }
+
+namespace {
+
+// A chart that is not 24 bits is classified into a 24-bit picture of its
+// size, showing what the control showed: drawn into the chart's own format,
+// the seed colours and the grey would snap to the nearest entries of its
+// palette (or lose bits), and Filtration would find no pure black. Nothing
+// when the shown picture serves as it is.
+std::optional<TBitmap> TrueColourPicture(const TBitmap& source, const TBitmap* shown)
+{
+    if (source.Empty() || source.PixelFormat() == TPixelFormat::pf24bit)
+        return std::nullopt;
+    const bool sameSize = shown && shown->Width() == source.Width() && shown->Height() == source.Height();
+    if (sameSize && shown->PixelFormat() == TPixelFormat::pf24bit)
+        return std::nullopt;
+    return ConvertTo24(sameSize ? *shown : source);
+}
+
+} // namespace
 
 void AddSeeds(TClusters& clusters, const TClusterButtons& buttons)
 {
@@ -39,6 +65,8 @@ void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& ima
 {
     AddSeeds(clusters, buttons);
     clusters.Run(source);
+    if (std::optional<TBitmap> picture = TrueColourPicture(source, image.Picture()))
+        image.SetPicture(*picture);
     clusters.Render(&image);
 }
 
@@ -46,6 +74,8 @@ void ClusterPicture(TClusters& clusters, const TBitmap& source, TBitmap& picture
 {
     AddSeeds(clusters, buttons);
     clusters.Run(source);
+    if (std::optional<TBitmap> truer = TrueColourPicture(source, &picture))
+        picture = std::move(*truer);
     clusters.PaintClasses(picture);
 }
 

@@ -18,6 +18,8 @@ enum class TChartFileKind { Jpeg, Bitmap };
 
 // Reads a chart as Open does with the JPEG or the bitmap filter.
 TBitmap LoadChart(const std::string& path, TChartFileKind kind);
+// The same from the file's bytes.
+TBitmap DecodeChart(const uint8_t* data, size_t size, TChartFileKind kind);
 // A JPEG by its first bytes, otherwise a bitmap.
 TChartFileKind ChartKindOf(const uint8_t* data, size_t size);
 
@@ -38,11 +40,14 @@ struct TClusterButtons {
 void AddSeeds(TClusters& clusters, const TClusterButtons& buttons);
 
 // The Clustering command: the seeds, the three passes over the loaded chart,
-// and the classified picture drawn into the control.
+// and the classified picture drawn into the control. For a chart that is not
+// 24 bits the control first gets a 24-bit picture of the chart's size, so
+// that the classified picture holds exactly the seed colours and the grey.
 void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& image, const TClusterButtons& buttons);
 
 // The same on the picture the control shows, which Open made a copy of the
-// chart (`picture` may be `source` itself).
+// chart (`picture` may be `source` itself); the picture may be replaced by
+// its 24-bit twin as the control's is.
 void ClusterPicture(TClusters& clusters, const TBitmap& source, TBitmap& picture, const TClusterButtons& buttons);
 
 // Filtration of a picture that Clustering painted: the picture covers the

@@ -4,6 +4,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UDialogs.h"
+#include "UFileIO.h"
 #include "UStartup.h"
 #include "UText.h"
 #include "UnitMain.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // Number text and lead files use the decimal symbol of the user's
     // regional settings, taken once at start.
     SetDecimalSeparator(LocaleDecimalSeparator());
+    IgnoreFileSizeSignal();
 
     StartModules(std::make_unique<TQtTimer>());
 

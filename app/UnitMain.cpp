@@ -3,6 +3,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UData.h"
+#include "UFonts.h"
 #include "UQPixels.h"
 #include "UViews.h"
 
@@ -84,9 +85,7 @@ TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), 
     setWindowTitle("Тавеллин");
     setWindowIcon(QIcon(":/icons/tavellin.png"));
     setGeometry(341, 218, 928, 480);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(FormFont());
 
     CreateActions();
     CreateToolBar();

@@ -1,6 +1,7 @@
 #include "UCliDigitize.h"
 
 #include "UBmpFile.h"
+#include "UChartMemory.h"
 #include "UChartRoad.h"
 #include "UCliProgress.h"
 #include "UCluster.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,7 +30,8 @@ const char* const Usage = R"(Usage: tavellin-cli digitize CHART... [options]
 
 Runs each chart through the window's commands: Open, Clustering,
 Filtration and Digitization, and writes the value text (one line per
-picture column, one tab-separated field per trace band).
+picture column, one tab-separated field per trace band). A CHART '-' is
+standard input.
 
 Options:
   --classes LIST       cluster classes, any of black,red,white,blue
@@ -46,7 +47,9 @@ Options:
   --format FORMAT      auto, jpeg or bmp (default: auto, which decides by
                        the file's first bytes, not by its name)
   --decimal-separator C  the decimal symbol (default: the locale's)
-  --jobs N             charts digitised at a time (default: the cores)
+  --jobs N             charts digitised at a time (default: the cores; fewer
+                       while their pictures would take more than half of
+                       the memory)
   --quiet              no progress line
 )";
 
@@ -149,6 +152,26 @@ void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
     }
 }
 
+// No output may overwrite a chart of the run, nor the picture the text.
+void CheckOutputs(const std::vector<TChartJob>& jobs)
+{
+    TInputFiles inputs;
+    for (const TChartJob& job : jobs)
+        inputs.Add(job.Chart);
+    for (const TChartJob& job : jobs) {
+        if (job.Text)
+            inputs.CheckOutput("--output", *job.Text);
+        if (job.Picture)
+            inputs.CheckOutput("--picture", *job.Picture);
+    }
+    const TChartJob& first = jobs[0];
+    if (first.Text && first.Picture && *first.Text != "-") {
+        const auto text = IdentityOf(*first.Text);
+        if (text && text == IdentityOf(*first.Picture))
+            UsageError("--output and --picture name the same file");
+    }
+}
+
 TPlan MakePlan(const TParsedArgs& args)
 {
     TPlan plan;
@@ -183,6 +206,8 @@ TPlan MakePlan(const TParsedArgs& args)
         UsageError("several charts need --output-dir");
     if (output && picture && *output == *picture)
         UsageError("--output and --picture name the same file");
+    if (std::count(args.Positionals.begin(), args.Positionals.end(), "-") > 1)
+        UsageError("standard input ('-') can be one chart only");
 
     for (const std::string& chart : args.Positionals)
         plan.Jobs.push_back({chart, std::nullopt, std::nullopt});
@@ -196,6 +221,7 @@ TPlan MakePlan(const TParsedArgs& args)
     }
     if (picture)
         plan.Jobs[0].Picture = *picture;
+    CheckOutputs(plan.Jobs);
 
     plan.Workers = unsigned(std::min<size_t>(jobs, charts));
     // The cores left to each chart's own loops; one worker lets them choose.
@@ -203,23 +229,19 @@ TPlan MakePlan(const TParsedArgs& args)
     return plan;
 }
 
-TChartFileKind KindOfFile(const std::string& path)
-{
-    uint8_t head[16] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    // A file that cannot be read is left to the bitmap reader, whose error
-    // names the fault.
-    return ChartKindOf(head, size_t(std::max<std::streamsize>(0, file.gcount())));
-}
-
 // The window's commands on one chart, on a bitmap that stands for the chart
 // control's picture, then the outputs; nothing is written unless the whole
-// road went through.
+// road went through. The chart's bytes are read once, so that a pipe gives
+// them all to the reader, the first ones that tell its format too.
 void RunChart(const TChartJob& job, const TRoad& road)
 {
     // After Open the control shows a copy of the chart.
-    TBitmap picture = LoadChart(job.Chart, road.Format ? *road.Format : KindOfFile(job.Chart));
+    TBitmap picture;
+    {
+        const std::vector<uint8_t> bytes = ReadInput(job.Chart, MaxChartFileBytes);
+        const TChartFileKind kind = road.Format ? *road.Format : ChartKindOf(bytes.data(), bytes.size());
+        picture = DecodeChart(bytes.data(), bytes.size(), kind);
+    }
     {
         TClusters clusters;
         clusters.Threads = road.InnerThreads;
@@ -228,17 +250,25 @@ void RunChart(const TChartJob& job, const TRoad& road)
     TZones bands;
     if (road.StopAfter != TStep::Cluster)
         bands = FilterPicture(picture, road.InnerThreads);
-    std::string text;
+    std::optional<TBandValues> values;
     if (road.StopAfter == TStep::Digitize) {
         if (bands.Items.empty())
-            RaiseError(Msg::FiltrationFirst);
-        text = TBandValues(picture, bands, road.InnerThreads).Text();
+            RaiseError(Msg::NoTraceBands);
+        values.emplace(picture, bands, road.InnerThreads);
     }
 
     if (job.Picture)
         SaveBitmapFile(picture, *job.Picture);
-    if (job.Text)
-        WriteOutput(*job.Text, text);
+    if (job.Text) {
+        // Line by line: no copy of the whole text.
+        TOutputFile out = OpenOutput(*job.Text);
+        if (values)
+            values->ForEachLine([&out](const std::string& line) {
+                out.Write(line);
+                out.Write("\r\n");
+            });
+        out.Commit();
+    }
 }
 
 std::string ErrorText(std::exception_ptr error)
@@ -255,20 +285,25 @@ std::string ErrorText(std::exception_ptr error)
 }
 
 // Workers take the next chart as they finish one, so at most one chart per
-// worker is held in memory.
+// worker is held in memory, and fewer while the charts in flight would take
+// more than the batch's share of the memory.
 bool RunAll(const TPlan& plan)
 {
     TBatchReport report(plan.Jobs.size(), plan.Jobs.size() > 1 && !plan.Quiet && ::isatty(STDERR_FILENO));
+    TMemoryGate gate(BatchMemoryBudget());
     std::atomic<size_t> next = 0;
     std::atomic<bool> anyFailed = false;
     auto work = [&] {
         for (size_t i = next++; i < plan.Jobs.size(); i = next++) {
+            const uint64_t estimate = plan.Workers > 1 ? ChartMemoryEstimate(plan.Jobs[i].Chart) : 0;
+            gate.Acquire(estimate);
             try {
                 RunChart(plan.Jobs[i], plan.Road);
             } catch (...) {
                 anyFailed = true;
                 report.Failed(plan.Jobs[i].Chart, ErrorText(std::current_exception()));
             }
+            gate.Release(estimate);
             report.ChartDone();
         }
     };

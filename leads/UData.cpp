@@ -88,6 +88,16 @@ bool ParseLine(std::string_view line, std::vector<double>& row, char separator, 
     return true;
 }
 
+// A bad piece as the error text quotes it: a long one is cut, lest a file
+// with one huge field fill the screen with it.
+std::string QuotedPiece(std::string_view piece)
+{
+    constexpr size_t MaxQuoted = 60; // single-byte text: characters
+    if (piece.size() <= MaxQuoted)
+        return Cp1251ToUtf8(piece);
+    return Cp1251ToUtf8(piece.substr(0, MaxQuoted)) + Msg::QuoteCut;
+}
+
 } // namespace
 
 TData::TData() { Clear(); }
@@ -98,7 +108,7 @@ void TData::Clear() { Values.clear(); }
 
 void TData::LoadFromFile(const std::string& fileName)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+    const std::vector<uint8_t> bytes = ReadFileBytes(fileName, MaxLeadTextBytes);
     LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -119,7 +129,7 @@ void TData::LoadFromText(std::string_view bytes)
             // The table keeps one row for every line of the text.
             while (reader.Next(line))
                 Values.emplace_back(LeadCount, 0.0);
-            RaiseError(FormatText(Msg::InvalidFloat, {Cp1251ToUtf8(badPiece)}));
+            RaiseError(FormatText(Msg::InvalidFloat, {QuotedPiece(badPiece)}));
         }
     }
 }

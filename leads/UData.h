@@ -3,12 +3,19 @@
 
 #include "UGrid.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TArrData = std::vector<std::vector<double>>;
+
+// A lead text larger than this is refused while it is read. A table of
+// 65,535 rows (the value text of the widest chart) in full number text
+// takes under 8 MiB; the bound also keeps the table and its grid of a file
+// of nothing but line ends within a few hundred megabytes.
+inline constexpr uint64_t MaxLeadTextBytes = uint64_t(16) << 20;
 
 class TData {
 public:

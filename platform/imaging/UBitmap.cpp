@@ -148,6 +148,12 @@ int BitsOfFormat(TPixelFormat format)
     return 0;
 }
 
+bool PictureSizeAllowed(int64_t width, int64_t height)
+{
+    return width >= 0 && height >= 0 && width <= MaxPictureSide && height <= MaxPictureSide
+        && uint64_t(width) * uint64_t(height) * 3 <= MaxPictureBytes;
+}
+
 uint64_t RowBytesFor(int64_t width, int bits)
 {
     if (width < 0 || bits <= 0 || width > (int64_t(1) << 40))

@@ -520,7 +520,7 @@ TEST(JpegDecode, HugeDeclaredSizeIsRefusedBeforeDecoding)
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
         TEncoding e;
         e.Kind = c.Kind;
-        EXPECT_EQ(DecodeError(WithDeclaredSize(Encode(e), c.Width, c.Height)), Msg::JpegTooLarge);
+        EXPECT_EQ(DecodeError(WithDeclaredSize(Encode(e), c.Width, c.Height)), Msg::ImageTooLarge);
     }
 }
 
