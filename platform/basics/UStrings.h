@@ -9,10 +9,10 @@ inline constexpr const char* BitmapTooLarge = "Bitmap image is too large";
 inline constexpr const char* UnsupportedBitmap = "Bitmap image format is not supported";
 inline constexpr const char* BitmapFormatNotSupported = "Bitmap format is not supported";
 inline constexpr const char* AssertionPattern = "%s (%s, line %s)";
-inline constexpr const char* JpegTooLarge = "JPEG image is too large";
 inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
 inline constexpr const char* PngError = "PNG image is not valid: %s";
-inline constexpr const char* PngTooLarge = "Image is too large";
+// A picture of a size past the bounds of a chart file (see MaxPictureSide)
+inline constexpr const char* ImageTooLarge = "Image is too large";
 inline constexpr const char* UnknownImageFormat = "The file is not a picture of a known format (JPEG, PNG or Windows bitmap)";
 // Files
 inline constexpr const char* CannotOpenFile = "Cannot open file \"%s\". %s";
@@ -20,6 +20,8 @@ inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";
 inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
 // Numbers
 inline constexpr const char* InvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr const char* TooManyLeadRows = "Lead table has more than %s rows";
+inline constexpr const char* QuoteCut = "…"; // ends a quoted piece that was cut short
 inline constexpr const char* InvalidFloatOperation = "Invalid floating point operation";
 // Timer
 inline constexpr const char* NotEnoughTimers = "Not enough timers available";
@@ -33,10 +35,13 @@ inline constexpr const char* FixedRowsTooMany = "Fixed row count must be less th
 inline constexpr const char* FixedColsTooMany = "Fixed column count must be less than column count";
 // Files, after a successful open
 inline constexpr const char* CannotReadFile = "Cannot read file \"%s\". %s";
+inline constexpr const char* FileTooLarge = "Cannot read file \"%s\". It is larger than %s";
 // JPEG files made to stall the decoder
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 // A bitmap of no pixels has no file form
 inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
+// The command-line tool's own account of a chart it cannot digitise
+inline constexpr const char* NoTraceBands = "no trace bands found: after clustering no pixel is pure black";
 // Animated GIF output
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum class TImageFormat { Unknown, Jpeg, Bitmap, Png };
@@ -14,3 +15,6 @@ TImageFormat SniffImageFormat(const uint8_t* data, size_t size);
 // Raises Msg::UnknownImageFormat when no reader knows the bytes.
 TBitmap DecodeImage(const uint8_t* data, size_t size);
 TBitmap LoadImageFile(const std::string& path);
+// The picture size that the header among a file's first bytes declares, for
+// any format the sniffing knows; none when the bytes do not tell.
+std::optional<TPictureSize> PeekPictureSize(const uint8_t* data, size_t size);

@@ -47,7 +47,7 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
 {
     TContext ctx(spng_ctx_new(0));
     if (!ctx)
-        RaiseError(Msg::PngTooLarge);
+        RaiseError(Msg::ImageTooLarge);
     // Ancillary chunks (text, profiles) are skipped past this size, so a
     // file cannot make the decoder hold more than a few megabytes of them.
     spng_set_chunk_limits(ctx.get(), 1 << 22, 1 << 24);
@@ -56,10 +56,8 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
 
     spng_ihdr ihdr{};
     Check(spng_get_ihdr(ctx.get(), &ihdr));
-    const uint64_t rowBytes = RowBytesFor(ihdr.width, 24);
-    if (ihdr.width == 0 || ihdr.height == 0 || ihdr.width > uint32_t(INT32_MAX) || ihdr.height > uint32_t(INT32_MAX) ||
-        rowBytes == 0 || rowBytes * ihdr.height > MaxPixelBytes)
-        RaiseError(Msg::PngTooLarge);
+    if (ihdr.width == 0 || ihdr.height == 0 || !PictureSizeAllowed(ihdr.width, ihdr.height))
+        RaiseError(Msg::ImageTooLarge);
 
     TBitmap picture = TBitmap::ForWriting(int32_t(ihdr.width), int32_t(ihdr.height), TPixelFormat::pf24bit, true);
     auto putRow = [&](uint32_t y, const uint8_t* rgba) {
@@ -100,8 +98,17 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
     return picture;
 }
 
+std::optional<TPictureSize> PngSizeOf(const uint8_t* data, size_t size)
+{
+    TContext ctx(spng_ctx_new(0));
+    spng_ihdr ihdr{};
+    if (!ctx || spng_set_png_buffer(ctx.get(), data, size) != 0 || spng_get_ihdr(ctx.get(), &ihdr) != 0)
+        return std::nullopt;
+    return TPictureSize{ihdr.width, ihdr.height};
+}
+
 TBitmap LoadPngFile(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
     return DecodePng(bytes.data(), bytes.size());
 }

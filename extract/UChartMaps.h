@@ -1,0 +1,41 @@
+#pragma once
+// What the paper finder reads of a chart's colours, at a reduced scale: the
+// darkest and the brightest channel of each pixel, and the paper's own
+// brightness around it. The darkest channel shows everything printed (grid,
+// trace, text); the brightest one shows only what is dark in every channel:
+// a red or pink grid vanishes in it, a black pen does not.
+
+#include "UBitmap.h"
+#include "UPlane.h"
+
+// A smooth estimate of the paper's brightness, from tiles: a photo's light
+// falls unevenly and a creased sheet has shadows.
+class TPaperLight {
+public:
+    TPaperLight() = default;
+    // `plane` at `scale` chart pixels per plane pixel; tiles of about `tile`
+    // chart pixels.
+    TPaperLight(const TPlane& plane, int scale, int tile);
+    // The paper's brightness along chart row y, for every chart column.
+    void Row(int y, int width, float* out) const;
+    float At(double x, double y) const;
+
+private:
+    int FTile = 1;
+    int FColumns = 0;
+    int FRows = 0;
+    std::vector<float> FLevels; // FRows x FColumns, one per tile centre
+};
+
+struct TChartMaps {
+    int Width = 0; // the chart
+    int Height = 0;
+    int Scale = 1; // chart pixels per map pixel along each axis
+    TPlane MinChannel;
+    TPlane MaxChannel;
+    TPaperLight LightMin;
+    TPaperLight LightMax;
+};
+
+// `chart` must be 24 bits per pixel.
+TChartMaps ReadChartMaps(const TBitmap& chart);
