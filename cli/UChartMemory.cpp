@@ -11,10 +11,11 @@
 
 namespace {
 
-// Bytes per pixel that the road holds at its peak: the chart as decoded (up
-// to 4), its 24-bit working copy and the control's own copy once clustering
-// draws into it (3 each), and the decoder's coefficients of a progressive
-// JPEG (2 per sample) while the first of these is made.
+// Bytes per pixel that the road holds at its peak, with the file's bytes
+// (held until the picture is decoded): the chart as decoded and the
+// control's own copy once clustering draws into it (up to 4 each) and the
+// 24-bit working copy (3) make 11; a progressive JPEG's coefficients (2 per
+// sample, 6 or 8 a pixel) beside its picture stay below that.
 constexpr uint64_t RoadBytesPerPixel = 12;
 // Headers lie at the start: the largest JPEG markers before the frame are
 // Exif blocks of 64 KiB.

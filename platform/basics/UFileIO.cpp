@@ -114,15 +114,25 @@ std::vector<uint8_t> ReadAll(int fd, const std::string& name, uint64_t maxBytes)
     if (S_ISREG(info.st_mode) && uint64_t(info.st_size) > maxBytes)
         tooLarge();
 
+    // The buffer never grows past the limit: one byte more is read apart.
     std::vector<uint8_t> bytes;
     size_t used = 0;
-    const uint64_t room = maxBytes == NoReadLimit ? maxBytes : maxBytes + 1; // one byte more tells "too large"
-    bytes.resize(size_t(std::min<uint64_t>(room, S_ISREG(info.st_mode) ? uint64_t(info.st_size) + 1 : 65536)));
+    const uint64_t hint = S_ISREG(info.st_mode) ? uint64_t(info.st_size) + 1 : 65536;
+    bytes.resize(size_t(std::min(maxBytes, hint)));
     for (;;) {
         if (used == bytes.size()) {
-            if (used >= room)
-                tooLarge();
-            bytes.resize(size_t(std::min<uint64_t>(room, uint64_t(bytes.size()) * 2)));
+            if (used == maxBytes) {
+                uint8_t probe;
+                ssize_t n;
+                while ((n = ::read(fd, &probe, 1)) < 0 && errno == EINTR) {
+                }
+                if (n < 0)
+                    RaiseFileError(Msg::CannotReadFile, name, errno);
+                if (n > 0)
+                    tooLarge();
+                break;
+            }
+            bytes.resize(size_t(std::min<uint64_t>(maxBytes, std::max<uint64_t>(uint64_t(bytes.size()) * 2, 65536))));
         }
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
@@ -134,8 +144,6 @@ std::vector<uint8_t> ReadAll(int fd, const std::string& name, uint64_t maxBytes)
             break;
         used += size_t(n);
     }
-    if (used > maxBytes)
-        tooLarge();
     bytes.resize(used);
     bytes.shrink_to_fit();
     return bytes;

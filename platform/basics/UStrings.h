@@ -20,6 +20,7 @@ inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";
 inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
 // Numbers
 inline constexpr const char* InvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr const char* TooManyLeadRows = "Lead table has more than %s rows";
 inline constexpr const char* QuoteCut = "…"; // ends a quoted piece that was cut short
 inline constexpr const char* InvalidFloatOperation = "Invalid floating point operation";
 // Timer
