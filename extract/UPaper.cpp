@@ -122,10 +122,12 @@ TPaper FindPaper(const TBitmap& source)
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    const TPlane ink = ChartInk(chart, maps.LightMax, rule);
-    if (std::abs(degrees) < 0.02) {
+    TPlane ink = ChartInk(maps, rule);
+    // A turn that moves the sheet's corners by less than a quarter pixel is
+    // left alone: straightening would only blur the ink.
+    if (std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
-        paper.Ink = ink;
+        paper.Ink = std::move(ink);
     } else {
         paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
     }

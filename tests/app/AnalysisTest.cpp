@@ -54,9 +54,9 @@ TEST_F(AnalysisAppTest, ClusteringPaintsTheChosenSeedsAndTogglesHideAndShowThem)
     form->acClustering->trigger();
     EXPECT_EQ(application->Cursor(), crDefault);
     ASSERT_EQ(Clusters->Items.size(), 3u);
-    EXPECT_EQ(Clusters->Items[0]->SeedColor(), clBlack);
-    EXPECT_EQ(Clusters->Items[1]->SeedColor(), clRed);
-    EXPECT_EQ(Clusters->Items[2]->SeedColor(), clWhite);
+    EXPECT_EQ(Clusters->Items[0].SeedColor(), clBlack);
+    EXPECT_EQ(Clusters->Items[1].SeedColor(), clRed);
+    EXPECT_EQ(Clusters->Items[2].SeedColor(), clWhite);
     EXPECT_EQ(ColoursOf(*form->Img.Picture()), (std::set<TColor>{clBlack, clRed, clWhite}));
     const TBitmap first = *form->Img.Picture();
 
