@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-TEKG* EKG = nullptr;
+std::unique_ptr<TEKG> EKG;
 
 namespace {
 
@@ -218,13 +218,7 @@ void UEKG_Initialize(std::unique_ptr<ITimer> timer)
 {
     if (!Data)
         throw std::logic_error("UEKG_Initialize: the lead table must be created first");
-    auto fresh = std::make_unique<TEKG>(*Data, std::move(timer));
-    delete EKG;
-    EKG = fresh.release();
+    EKG = std::make_unique<TEKG>(*Data, std::move(timer));
 }
 
-void UEKG_Finalize()
-{
-    delete EKG;
-    EKG = nullptr;
-}
+void UEKG_Finalize() { EKG.reset(); }

@@ -53,6 +53,6 @@ private:
 };
 
 // The one animator, from module start-up to module shutdown.
-extern TEKG* EKG;
+extern std::unique_ptr<TEKG> EKG;
 void UEKG_Initialize(std::unique_ptr<ITimer> timer);
 void UEKG_Finalize();

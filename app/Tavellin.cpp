@@ -4,6 +4,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UDialogs.h"
+#include "UFileIO.h"
 #include "UStartup.h"
 #include "UText.h"
 #include "UnitMain.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
     // Number text and lead files use the decimal symbol of the user's
     // regional settings, taken once at start.
     SetDecimalSeparator(LocaleDecimalSeparator());
+    IgnoreFileSizeSignal();
 
     StartModules(std::make_unique<TQtTimer>());
 
@@ -31,18 +35,18 @@ int main(int argc, char** argv)
     application.Title = "Тавеллин";
     QApplication::setWindowIcon(QIcon(":/icons/tavellin.png"));
 
-    auto* formMain = new TFormMain;
-    auto* formAbout = new TFormAbout(formMain);
+    auto formMain = std::make_unique<TFormMain>();
+    auto formAbout = std::make_unique<TFormAbout>(formMain.get());
     formAbout->hide();
-    formMain->SetAbout(formAbout);
+    formMain->SetAbout(formAbout.get());
 
     formMain->showMaximized();
     formMain->activateWindow();
     const int result = app.exec();
 
     StopModules();
-    delete formAbout;
-    delete formMain;
+    formAbout.reset();
+    formMain.reset();
     Application = nullptr;
     return result;
 }

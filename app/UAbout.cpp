@@ -1,5 +1,7 @@
 #include "UAbout.h"
 
+#include "UFonts.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -19,9 +21,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     setWindowTitle("О программе...");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(315, 221);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(FormFont());
 
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel1");
@@ -41,7 +41,8 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(19);
-    ProductName->setFont(bold);
+    // Faces with tall ascenders would have the name's line overflow its label.
+    ProductName->setFont(ShrunkToLineHeight(bold, ProductName->height()));
     ProductName->setWordWrap(true);
 
     Version = new QLabel(panel);
@@ -58,6 +59,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     Contact->setObjectName("Contact");
     Contact->setGeometry(8, 136, 281, 25);
     Contact->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Contact->setWordWrap(true);
 
     OKButton = new QPushButton("OK", this);
     OKButton->setObjectName("OKButton");

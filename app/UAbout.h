@@ -19,7 +19,6 @@ public:
     // Where the next showing puts the box, in screen coordinates. The first
     // showing centres it on the screen instead.
     void PlaceAt(int left, int top);
-    bool PositionSpent() const { return FPositionSpent; }
 
     void FormActivate();
     void OKButtonKeyPress(QChar key);

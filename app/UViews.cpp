@@ -1,7 +1,9 @@
 #include "UViews.h"
 
+#include "UFonts.h"
 #include "UText.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -218,9 +220,44 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
     return section + 1;
 }
 
+void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // The style paints background, selection and focus; the text is drawn
+    // here, on one line, so that nothing wraps at a separator.
+    const QString text = opt.text;
+    opt.text.clear();
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    const QFont font = index.column() < FixedCols ? FixedFont : opt.font;
+    const QRect r = TextRect(opt.rect, index.column());
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : (opt.state & QStyle::State_Active)                               ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(r, int(opt.displayAlignment) | Qt::TextSingleLine,
+        QFontMetrics(font).elidedText(text, opt.textElideMode, r.width()));
+    painter->restore();
+}
+
+QRect TGridDelegate::TextRect(const QRect& cell, int column) const
+{
+    // Two pixels in from the cell's sides, as a string grid draws its text;
+    // one for the row numbers, whose column is narrow.
+    const int margin = column < FixedCols ? 1 : 2;
+    return cell.adjusted(margin, 0, -margin, 0);
+}
+
 TGridView::TGridView(TStringGrid& grid, QWidget* parent) : QTableView(parent), FGrid(grid), FModel(grid)
 {
     setModel(&FModel);
+    setItemDelegate(&FDelegate);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(TStringGrid::DefaultRowHeight);
@@ -242,4 +279,32 @@ void TGridView::Refresh()
         if (!FGrid.RowCollapsed(first))
             setRowHeight(0, FGrid.RowHeight(first));
     }
+    FitFixedFont();
+}
+
+void TGridView::FitFixedFont()
+{
+    // Row numbers grow toward the last row; the font of the fixed columns is
+    // made narrow enough for its texts to show whole.
+    FDelegate.FixedCols = FGrid.FixedCols();
+    QFont fixed = font();
+    const int last = FGrid.RowCount() - 1;
+    const int gridLine = showGrid() ? 1 : 0;
+    for (int c = 0; c < FGrid.FixedCols() && last >= 0; ++c) {
+        const QRect cell(0, 0, FGrid.ColWidth(c) - gridLine, FGrid.RowHeight(last));
+        fixed = CondensedToFit(fixed, QString::fromUtf8(FGrid.Cell(c, last)), FDelegate.TextRect(cell, c).width());
+    }
+    FDelegate.FixedFont = fixed;
+    viewport()->update();
+}
+
+QFont TGridView::CellFont(int column) const { return column < FDelegate.FixedCols ? FDelegate.FixedFont : font(); }
+
+QRect TGridView::CellTextRect(const QModelIndex& index) const { return FDelegate.TextRect(visualRect(index), index.column()); }
+
+void TGridView::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        FitFixedFont();
 }

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
 
@@ -61,6 +62,20 @@ private:
     const TStringGrid& FGrid;
 };
 
+// Draws a cell's text on one line inside a margin of the cell, elided only
+// where it still does not fit.
+class TGridDelegate final : public QStyledItemDelegate {
+public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the text of a cell of the column goes, in the cell's rectangle.
+    QRect TextRect(const QRect& cell, int column) const;
+
+    // The fixed columns' cells, the row numbers, have a font of their own.
+    int FixedCols = 0;
+    QFont FixedFont;
+};
+
 // Fixed rows and columns become the headers; the cells are formatted only
 // when shown, so a table of 100,000 rows appears at once.
 class TGridView final : public QTableView {
@@ -68,8 +83,17 @@ public:
     TGridView(TStringGrid& grid, QWidget* parent = nullptr);
     void Refresh();
 
+    // The font and the text rectangle a cell is drawn with.
+    QFont CellFont(int column) const;
+    QRect CellTextRect(const QModelIndex& index) const;
+
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
+    void FitFixedFont();
     TStringGrid& FGrid;
     TGridModel FModel;
+    TGridDelegate FDelegate;
     bool FPending = false;
 };

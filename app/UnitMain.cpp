@@ -3,6 +3,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UData.h"
+#include "UFonts.h"
 #include "UQPixels.h"
 #include "UViews.h"
 
@@ -21,20 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-TBitmap* SourceBitmap = nullptr;
-TBitmap* ViewBitmap = nullptr;
-TRect DragRect;
-TRect GrabRect;
-TPoint DownPoint;
-int32_t ImageWidth = 0;
-int32_t ImageHeight = 0;
-TQuickPixels* SourcePixels = nullptr;
-TQuickPixels* ViewPixels = nullptr;
-bool Dragged = false;
-bool FreshImage = false;
-int32_t PanX = 0;
-int32_t PanY = 0;
 
 namespace {
 
@@ -98,9 +85,7 @@ TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), 
     setWindowTitle("Тавеллин");
     setWindowIcon(QIcon(":/icons/tavellin.png"));
     setGeometry(341, 218, 928, 480);
-    QFont f("MS Sans Serif");
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(FormFont());
 
     CreateActions();
     CreateToolBar();
@@ -264,7 +249,6 @@ QWidget* TFormMain::CreateDigitPage()
 
     ImgView = new TImageView(Img);
     ImgView->setObjectName("Img");
-    ImgView->setAttribute(Qt::WA_OpaquePaintEvent);
     row->addWidget(FramedBox("EKGBox", " ЭКГ ", "bvLeft", "bvRight", "bvBottom", ImgView, page), 1);
     return page;
 }
@@ -290,7 +274,6 @@ QWidget* TFormMain::CreateAnimationPage()
     page->setObjectName("TabAnimation");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    ImgAnim.AutoSize = true;
     ImgAnim.SetProportional(true);
     ImgAnimView = new TImageView(ImgAnim);
     ImgAnimView->setObjectName("ImgAnim");
@@ -327,13 +310,12 @@ bool TFormMain::event(QEvent* e)
 
 void TFormMain::FormCreate()
 {
-    // Double buffering and opaque painting are Qt's defaults for widgets;
-    // the chart control paints its whole area itself.
-    ImgView->setAttribute(Qt::WA_OpaquePaintEvent);
-    SourceBitmap = new TBitmap;
-    ViewBitmap = new TBitmap;
-    SourcePixels = new TQuickPixels;
-    ViewPixels = new TQuickPixels;
+    // Double buffering is Qt's default for widgets, and the chart view marks
+    // itself opaque (it paints its whole area).
+    SourceBitmap = std::make_unique<TBitmap>();
+    ViewBitmap = std::make_unique<TBitmap>();
+    SourcePixels = std::make_unique<TQuickPixels>();
+    ViewPixels = std::make_unique<TQuickPixels>();
 }
 
 void TFormMain::FormActivate()
@@ -341,20 +323,15 @@ void TFormMain::FormActivate()
     // The folder of the program file, without a trailing separator.
     OpenInitialDir = QCoreApplication::applicationDirPath();
     SaveInitialDir = OpenInitialDir;
-    ImgView->setAttribute(Qt::WA_OpaquePaintEvent);
     Data->ShowInGrid(SGData);
 }
 
 void TFormMain::FormDestroy()
 {
-    delete SourceBitmap;
-    SourceBitmap = nullptr;
-    delete ViewBitmap;
-    ViewBitmap = nullptr;
-    delete SourcePixels;
-    SourcePixels = nullptr;
-    delete ViewPixels;
-    ViewPixels = nullptr;
+    SourceBitmap.reset();
+    ViewBitmap.reset();
+    SourcePixels.reset();
+    ViewPixels.reset();
 }
 
 void TFormMain::mExitClick() { close(); }

@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QActionGroup;
 class QGroupBox;
@@ -26,21 +28,6 @@ class TImageView;
 class TMemoView;
 class TQuickPixels;
 
-// The main-window state, beside the window rather than inside it.
-extern TBitmap* SourceBitmap;
-extern TBitmap* ViewBitmap;
-extern TRect DragRect;
-extern TRect GrabRect;
-extern TPoint DownPoint;
-extern int32_t ImageWidth;
-extern int32_t ImageHeight;
-extern TQuickPixels* SourcePixels;
-extern TQuickPixels* ViewPixels;
-extern bool Dragged;
-extern bool FreshImage;
-extern int32_t PanX;
-extern int32_t PanY;
-
 inline const char* const OpenFilter =
     "Графические файлы (*.jpg)|*.jpg;*.jpeg|Графические файлы (*.bmp)|*.bmp|Текстовые данные (*.txt)|*.txt|Все файлы|*.*";
 inline const char* const SaveFilter = "Графические файлы (*.bmp)|*.bmp|Текстовые данные (*.txt)|*.txt|Все файлы|*.*";
@@ -51,6 +38,22 @@ public:
     ~TFormMain() override;
 
     void SetAbout(TFormAbout* about) { FormAbout = about; }
+
+    // The chart state the document and panning commands work on. The two
+    // bitmaps and two accessors live from FormCreate to FormDestroy.
+    std::unique_ptr<TBitmap> SourceBitmap; // the chart as loaded
+    std::unique_ptr<TBitmap> ViewBitmap;   // the scrolled view composed while dragging
+    TRect DragRect;                        // where moves scroll the view
+    TRect GrabRect;                        // where a left press records DownPoint
+    TPoint DownPoint;
+    int32_t ImageWidth = 0;
+    int32_t ImageHeight = 0;
+    std::unique_ptr<TQuickPixels> SourcePixels;
+    std::unique_ptr<TQuickPixels> ViewPixels;
+    bool Dragged = false;    // a move has scrolled the view since the last press
+    bool FreshImage = false; // a chart was installed and no release has happened since
+    int32_t PanX = 0;        // accumulated scroll offsets
+    int32_t PanY = 0;
 
     // Models shown by the window's controls.
     TImageControl Img{"Img"};
@@ -104,8 +107,6 @@ public:
     // Window handlers.
     void FormCreate();
     void FormActivate();
-    void FormPaint() {}
-    void FormClose() {}
     void FormDestroy();
     void mExitClick();
     void mHelpAboutClick();
@@ -149,6 +150,7 @@ private:
     QAction* MakeAction(const char* name, const char* caption, int glyph, void (TFormMain::*handler)());
     void Bind(QAction* action, void (TFormMain::*handler)());
     void SetStatus(const QString& text);
+    bool PanningReady() const;
     void ShowAnimationPage();
 
     TFormAbout* FormAbout = nullptr;

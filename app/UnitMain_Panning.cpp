@@ -8,19 +8,15 @@
 #include "UPanView.h"
 #include "UQPixels.h"
 
-namespace {
-
 // After a chart whose format the accessors cannot read, they are not
 // attached (or still describe the previous bitmaps): then nothing is read
 // or written until a chart that attaches is installed.
-bool PanningReady()
+bool TFormMain::PanningReady() const
 {
     return SourcePixels && ViewPixels && SourcePixels->Attached() && ViewPixels->Attached()
         && SourcePixels->Width() == SourceBitmap->Width() && SourcePixels->Height() == SourceBitmap->Height()
         && ViewPixels->Width() == ViewBitmap->Width() && ViewPixels->Height() == ViewBitmap->Height();
 }
-
-} // namespace
 
 void TFormMain::ImgMouseDown(TMouseButton, TShiftState shift, int32_t x, int32_t y)
 {

@@ -7,6 +7,7 @@
 #include "UCliDigitize.h"
 #include "UCliLeads.h"
 #include "UCliSample.h"
+#include "UFileIO.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,7 @@ int Run(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    IgnoreFileSizeSignal();
     try {
         return Run(args);
     } catch (const EUsage& e) {

@@ -34,7 +34,8 @@ looping forever.
 
 Options:
   --output OUT.gif     the animation; '-' is standard output
-  --size WxH           the image's client size (default: 400x300)
+  --size WxH           the image's client size (default: 400x300; each
+                       side at most 4096)
   --frames N           frames to write (default: one round of the table,
                        as many as it has rows, at least one)
   --start-row R        the row shown before the first frame, as after the
@@ -55,7 +56,9 @@ constexpr TOptionRule Options[] = {
 };
 
 constexpr uint16_t FrameDelay = 6; // hundredths of a second: the timer's 60 ms
-constexpr int32_t MaxSide = 65535;  // a GIF stores its sides in 16 bits
+// A frame of 4096 x 4096 takes 64 MiB, which the animator, the image and
+// the GIF writer each hold a few of; no screen shows a larger figure.
+constexpr int32_t MaxSide = 4096;
 constexpr int64_t ProgressFromFrames = 500; // shorter exports end before a line would help
 
 // Every colour a frame of the animator can hold.
@@ -122,6 +125,20 @@ std::string FrameFileName(const std::string& dir, int64_t number)
     return (std::filesystem::path(dir) / name).string();
 }
 
+// Neither the GIF nor a frame bitmap may overwrite the lead file. A frame
+// could only do so under the name of its number, which the file's name
+// gives, if any; the name made from it is compared by identity.
+void CheckOutputs(const TPlan& plan, int64_t frames)
+{
+    TInputFiles inputs;
+    inputs.Add(plan.File);
+    inputs.CheckOutput("--output", plan.Output);
+    long long number = 0;
+    const std::string name = std::filesystem::path(plan.File).filename().string();
+    if (plan.FramesDir && std::sscanf(name.c_str(), "frame-%lld.bmp", &number) == 1 && number >= 1 && number <= frames)
+        inputs.CheckOutput("--frames-dir", FrameFileName(*plan.FramesDir, number));
+}
+
 // The Run command on the image, then a tick per frame; each frame is the
 // bitmap that the tick's Paint drew.
 void Animate(const TPlan& plan, TData& data, int64_t frames)
@@ -132,7 +149,9 @@ void Animate(const TPlan& plan, TData& data, int64_t frames)
     ekg.Start(image);
     ekg.Frame = int32_t(plan.StartRow);
 
-    TGifWriter gif(plan.Size.Width, plan.Size.Height, FramePalette, FrameDelay);
+    TOutputFile out = OpenOutput(plan.Output);
+    TGifWriter gif(plan.Size.Width, plan.Size.Height, FramePalette, FrameDelay,
+        [&out](std::string_view bytes) { out.Write(bytes); });
     TBatchReport progress(size_t(frames), frames >= ProgressFromFrames && ::isatty(STDERR_FILENO), "frames");
     for (int64_t i = 1; i <= frames; ++i) {
         ekg.Tick();
@@ -141,7 +160,8 @@ void Animate(const TPlan& plan, TData& data, int64_t frames)
             SaveBitmapFile(ekg.BackBitmap, FrameFileName(*plan.FramesDir, i));
         progress.ChartDone();
     }
-    WriteOutput(plan.Output, gif.Finish());
+    gif.Finish();
+    out.Commit();
 }
 
 int RunAnimate(std::span<const std::string> args)
@@ -162,6 +182,8 @@ int RunAnimate(std::span<const std::string> args)
     if (plan.StartRow > 0 && plan.StartRow >= rows)
         UsageError("--start-row " + std::to_string(plan.StartRow) + " is past the last row of '" + plan.File + "' ("
             + std::to_string(rows) + " rows)");
+    const int64_t frames = plan.Frames.value_or(std::max<int64_t>(rows, 1));
+    CheckOutputs(plan, frames);
     if (plan.FramesDir) {
         std::error_code ec;
         std::filesystem::create_directories(*plan.FramesDir, ec);
@@ -171,7 +193,7 @@ int RunAnimate(std::span<const std::string> args)
         }
     }
     try {
-        Animate(plan, data, plan.Frames.value_or(std::max<int64_t>(rows, 1)));
+        Animate(plan, data, frames);
     } catch (const std::exception& e) {
         return ReportFailure(plan.File, e);
     }

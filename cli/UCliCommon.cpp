@@ -1,15 +1,12 @@
 #include "UCliCommon.h"
 
 #include "UErrors.h"
-#include "UFileIO.h"
 #include "UStrings.h"
 #include "UText.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -113,12 +110,38 @@ char DecimalSeparatorOption(const TParsedArgs& args)
     return c;
 }
 
+TOutputFile OpenOutput(const std::string& path)
+{
+    return path == "-" ? TOutputFile::StandardOutput() : TOutputFile(path);
+}
+
 void WriteOutput(const std::string& path, std::string_view bytes)
 {
-    if (path != "-") {
-        WriteFileReplacing(path, bytes);
+    TOutputFile out = OpenOutput(path);
+    out.Write(bytes);
+    out.Commit();
+}
+
+std::vector<uint8_t> ReadInput(const std::string& path, uint64_t maxBytes)
+{
+    return path == "-" ? ReadStandardInput(maxBytes) : ReadFileBytes(path, maxBytes);
+}
+
+void TInputFiles::Add(const std::string& path)
+{
+    if (const auto identity = path == "-" ? IdentityOfStandardInput() : IdentityOf(path))
+        FFiles.emplace_back(*identity, path);
+}
+
+void TInputFiles::CheckOutput(std::string_view option, const std::string& path) const
+{
+    if (path == "-")
         return;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        RaiseError(FormatText(Msg::CannotWriteFile, {"-", std::strerror(errno)}));
+    const auto identity = IdentityOf(path);
+    if (!identity)
+        return;
+    for (const auto& [input, name] : FFiles)
+        if (input == *identity)
+            UsageError(std::string(option) + " '" + path + "' is the input file '" + name
+                + "'; it would be overwritten");
 }

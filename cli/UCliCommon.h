@@ -2,6 +2,8 @@
 // What every subcommand of the command-line tool shares: the command table
 // entry, option parsing, usage errors, exit statuses and output files.
 
+#include "UFileIO.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr const char* ToolName = "tavellin-cli";
@@ -64,6 +67,22 @@ uint64_t UnsignedOption(std::string_view option, const std::string& text);
 // cannot be taken for part of a number; the locale's without the option.
 char DecimalSeparatorOption(const TParsedArgs& args);
 
-// Writes a whole output: "-" is standard output, any other name is replaced
-// through a temporary file beside it, so it is never left half written.
+// An output by the rule of UFileIO.h; "-" is standard output.
+TOutputFile OpenOutput(const std::string& path);
+// A whole output at once.
 void WriteOutput(const std::string& path, std::string_view bytes);
+// Every byte of an input of at most maxBytes; "-" is standard input.
+std::vector<uint8_t> ReadInput(const std::string& path, uint64_t maxBytes);
+
+// The files a run reads, by device and inode, so that no output of the run
+// can name one of them, whatever spelling or link it goes by.
+class TInputFiles {
+public:
+    // "-" is standard input; a name that is no file yet is left out.
+    void Add(const std::string& path);
+    // A usage error, naming the option, when the output is one of the inputs.
+    void CheckOutput(std::string_view option, const std::string& path) const;
+
+private:
+    std::vector<std::pair<TFileIdentity, std::string>> FFiles;
+};

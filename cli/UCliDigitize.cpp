@@ -1,12 +1,14 @@
 #include "UCliDigitize.h"
 
 #include "UBmpFile.h"
+#include "UChartMemory.h"
 #include "UChartRoad.h"
 #include "UCliProgress.h"
 #include "UCluster.h"
+#include "UDigitize.h"
 #include "UErrors.h"
-#include "UImage.h"
-#include "UMemo.h"
+#include "UParallel.h"
+#include "UStrings.h"
 #include "UText.h"
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +30,8 @@ const char* const Usage = R"(Usage: tavellin-cli digitize CHART... [options]
 
 Runs each chart through the window's commands: Open, Clustering,
 Filtration and Digitization, and writes the value text (one line per
-picture column, one tab-separated field per trace band).
+picture column, one tab-separated field per trace band). A CHART '-' is
+standard input.
 
 Options:
   --classes LIST       cluster classes, any of black,red,white,blue
@@ -45,7 +47,9 @@ Options:
   --format FORMAT      auto, jpeg or bmp (default: auto, which decides by
                        the file's first bytes, not by its name)
   --decimal-separator C  the decimal symbol (default: the locale's)
-  --jobs N             charts digitised at a time (default: the cores)
+  --jobs N             charts digitised at a time (default: the cores; fewer
+                       while their pictures would take more than half of
+                       the memory)
   --quiet              no progress line
 )";
 
@@ -133,8 +137,6 @@ std::optional<TChartFileKind> ParseFormat(const std::string& text)
     UsageError("--format takes auto, jpeg or bmp, not '" + text + "'");
 }
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 // The value text of each chart in the folder, named after the chart; two
 // charts may not share a name.
 void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
@@ -147,6 +149,26 @@ void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
             UsageError("charts '" + it->second + "' and '" + job.Chart + "' would both write '" + name
                 + "' in --output-dir");
         job.Text = (std::filesystem::path(dir) / name).string();
+    }
+}
+
+// No output may overwrite a chart of the run, nor the picture the text.
+void CheckOutputs(const std::vector<TChartJob>& jobs)
+{
+    TInputFiles inputs;
+    for (const TChartJob& job : jobs)
+        inputs.Add(job.Chart);
+    for (const TChartJob& job : jobs) {
+        if (job.Text)
+            inputs.CheckOutput("--output", *job.Text);
+        if (job.Picture)
+            inputs.CheckOutput("--picture", *job.Picture);
+    }
+    const TChartJob& first = jobs[0];
+    if (first.Text && first.Picture && *first.Text != "-") {
+        const auto text = IdentityOf(*first.Text);
+        if (text && text == IdentityOf(*first.Picture))
+            UsageError("--output and --picture name the same file");
     }
 }
 
@@ -164,7 +186,7 @@ TPlan MakePlan(const TParsedArgs& args)
     if (const std::string* v = args.Value("--format"))
         plan.Road.Format = ParseFormat(*v);
     plan.Separator = DecimalSeparatorOption(args);
-    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Cores();
+    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Parallel::Cores();
     plan.Quiet = args.Has("--quiet");
 
     const size_t charts = args.Positionals.size();
@@ -184,6 +206,8 @@ TPlan MakePlan(const TParsedArgs& args)
         UsageError("several charts need --output-dir");
     if (output && picture && *output == *picture)
         UsageError("--output and --picture name the same file");
+    if (std::count(args.Positionals.begin(), args.Positionals.end(), "-") > 1)
+        UsageError("standard input ('-') can be one chart only");
 
     for (const std::string& chart : args.Positionals)
         plan.Jobs.push_back({chart, std::nullopt, std::nullopt});
@@ -197,50 +221,54 @@ TPlan MakePlan(const TParsedArgs& args)
     }
     if (picture)
         plan.Jobs[0].Picture = *picture;
+    CheckOutputs(plan.Jobs);
 
     plan.Workers = unsigned(std::min<size_t>(jobs, charts));
     // The cores left to each chart's own loops; one worker lets them choose.
-    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Cores() / plan.Workers);
+    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Parallel::Cores() / plan.Workers);
     return plan;
 }
 
-TChartFileKind KindOfFile(const std::string& path)
-{
-    uint8_t head[16] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    // A file that cannot be read is left to the bitmap reader, whose error
-    // names the fault.
-    return ChartKindOf(head, size_t(std::max<std::streamsize>(0, file.gcount())));
-}
-
-// The window's commands on one chart, each with instances of its own, then
-// the outputs; nothing is written unless the whole road went through.
+// The window's commands on one chart, on a bitmap that stands for the chart
+// control's picture, then the outputs; nothing is written unless the whole
+// road went through. The chart's bytes are read once, so that a pipe gives
+// them all to the reader, the first ones that tell its format too.
 void RunChart(const TChartJob& job, const TRoad& road)
 {
-    TBitmap source = LoadChart(job.Chart, road.Format ? *road.Format : KindOfFile(job.Chart));
-    TImageControl image("Img");
-    image.SetClientSize(source.Width(), source.Height());
+    // After Open the control shows a copy of the chart.
+    TBitmap picture;
     {
-        TBitmap view; // only panning needs it later
-        ShowChart(source, view, image);
+        const std::vector<uint8_t> bytes = ReadInput(job.Chart, MaxChartFileBytes);
+        const TChartFileKind kind = road.Format ? *road.Format : ChartKindOf(bytes.data(), bytes.size());
+        picture = DecodeChart(bytes.data(), bytes.size(), kind);
     }
-    TClusters clusters;
-    clusters.Threads = road.InnerThreads;
-    ClusterChart(clusters, source, image, road.Buttons);
-    source = TBitmap();
-    TMemo memo;
+    {
+        TClusters clusters;
+        clusters.Threads = road.InnerThreads;
+        ClusterPicture(clusters, picture, picture, road.Buttons);
+    }
+    TZones bands;
     if (road.StopAfter != TStep::Cluster)
-        clusters.Filter(image);
-    if (road.StopAfter == TStep::Digitize)
-        clusters.Digitize(image, memo);
-    clusters.Clear();
-    clusters.WorkBitmap.reset();
+        bands = FilterPicture(picture, road.InnerThreads);
+    std::optional<TBandValues> values;
+    if (road.StopAfter == TStep::Digitize) {
+        if (bands.Items.empty())
+            RaiseError(Msg::NoTraceBands);
+        values.emplace(picture, bands, road.InnerThreads);
+    }
 
     if (job.Picture)
-        SaveBitmapFile(*image.Picture(), *job.Picture);
-    if (job.Text)
-        WriteOutput(*job.Text, memo.Text());
+        SaveBitmapFile(picture, *job.Picture);
+    if (job.Text) {
+        // Line by line: no copy of the whole text.
+        TOutputFile out = OpenOutput(*job.Text);
+        if (values)
+            values->ForEachLine([&out](const std::string& line) {
+                out.Write(line);
+                out.Write("\r\n");
+            });
+        out.Commit();
+    }
 }
 
 std::string ErrorText(std::exception_ptr error)
@@ -257,20 +285,25 @@ std::string ErrorText(std::exception_ptr error)
 }
 
 // Workers take the next chart as they finish one, so at most one chart per
-// worker is held in memory.
+// worker is held in memory, and fewer while the charts in flight would take
+// more than the batch's share of the memory.
 bool RunAll(const TPlan& plan)
 {
     TBatchReport report(plan.Jobs.size(), plan.Jobs.size() > 1 && !plan.Quiet && ::isatty(STDERR_FILENO));
+    TMemoryGate gate(BatchMemoryBudget());
     std::atomic<size_t> next = 0;
     std::atomic<bool> anyFailed = false;
     auto work = [&] {
         for (size_t i = next++; i < plan.Jobs.size(); i = next++) {
+            const uint64_t estimate = plan.Workers > 1 ? ChartMemoryEstimate(plan.Jobs[i].Chart) : 0;
+            gate.Acquire(estimate);
             try {
                 RunChart(plan.Jobs[i], plan.Road);
             } catch (...) {
                 anyFailed = true;
                 report.Failed(plan.Jobs[i].Chart, ErrorText(std::current_exception()));
             }
+            gate.Release(estimate);
             report.ChartDone();
         }
     };

@@ -1,6 +1,7 @@
 #include "UGifWriter.h"
 
 #include "UErrors.h"
+#include "UParallel.h"
 #include "UStrings.h"
 
 #include <gif_lib.h>
@@ -204,9 +205,9 @@ private:
     std::string FBytes;
 };
 
-TGifWriter::TGifWriter(int32_t width, int32_t height, const std::vector<TColor>& palette, uint16_t delay,
+TGifWriter::TGifWriter(int32_t width, int32_t height, const std::vector<TColor>& palette, uint16_t delay, TSink sink,
     unsigned threads)
-    : FWidth(width), FHeight(height), FDelay(delay), FPalette(palette)
+    : FWidth(width), FHeight(height), FDelay(delay), FSink(std::move(sink)), FPalette(palette)
 {
     if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
         throw std::invalid_argument("TGifWriter: no GIF has that size");
@@ -216,13 +217,16 @@ TGifWriter::TGifWriter(int32_t width, int32_t height, const std::vector<TColor>&
         throw std::invalid_argument("TGifWriter: the palette needs 1 to 256 different colours");
     FHead = std::make_unique<TGifEncoder>(width, height, palette);
     FHead->PutLoopForever();
+    FSink(FHead->Take());
 
     // The caller draws on a core of its own. Past a handful, more workers
     // only compete with the caller for memory bandwidth.
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned cores = std::max(2u, Parallel::Cores());
     const unsigned workers = threads ? threads : std::min(cores - 1, 8u);
-    // Each queued frame holds its pixels; a few per worker keep all busy.
+    // Each queued frame holds its pixels, each part its bytes until those
+    // before it are done; a few per worker keep all busy.
     FQueueLimit = 2 * size_t(workers);
+    FPartsLimit = 4 * size_t(workers);
     FWorkers.reserve(workers);
     try {
         for (unsigned i = 0; i < workers; ++i)
@@ -271,7 +275,7 @@ void TGifWriter::Work()
             try {
                 IndexPixels(job.Pixels, job.PixelSize, index, indices);
                 encoder.PutFrame(job.Area, FDelay, indices);
-                *job.Out = encoder.Take();
+                job.Out->Bytes = encoder.Take();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -280,6 +284,7 @@ void TGifWriter::Work()
                 if (error && !FError)
                     FError = error;
                 FBuffers.push_back(std::move(job.Pixels));
+                job.Out->Done = true;
                 --FBusy;
             }
             FRoom.notify_all();
@@ -350,36 +355,54 @@ void TGifWriter::AddFrame(const TBitmap& frame)
             FShown.data() + size_t(y) * rowBytes + job.PixelSize * size_t(job.Area.Left), areaRowBytes);
     {
         std::unique_lock lock(FLock);
-        FRoom.wait(lock, [this] { return FQueue.size() < FQueueLimit || FError; });
-        if (FError)
-            std::rethrow_exception(FError);
+        for (;;) {
+            EmitDone(lock);
+            if (FError)
+                std::rethrow_exception(FError);
+            if (FQueue.size() < FQueueLimit && FParts.size() < FPartsLimit)
+                break;
+            FRoom.wait(lock);
+        }
         job.Out = &FParts.emplace_back();
         FQueue.push_back(std::move(job));
     }
     FWorkReady.notify_one();
 }
 
-std::string TGifWriter::Finish()
+void TGifWriter::EmitDone(std::unique_lock<std::mutex>& lock)
+{
+    while (!FParts.empty() && FParts.front().Done) {
+        // Workers only touch parts not yet done, and the deque keeps them in
+        // place while the front one is taken off.
+        const std::string bytes = std::move(FParts.front().Bytes);
+        FParts.pop_front();
+        lock.unlock();
+        try {
+            FSink(bytes);
+        } catch (...) {
+            lock.lock();
+            throw;
+        }
+        lock.lock();
+    }
+}
+
+void TGifWriter::Finish()
 {
     if (FFinished)
         throw std::logic_error("TGifWriter: the file is finished");
     FFinished = true;
     {
         std::unique_lock lock(FLock);
-        FRoom.wait(lock, [this] { return (FQueue.empty() && FBusy == 0) || FError; });
+        for (;;) {
+            EmitDone(lock);
+            if (FError || FParts.empty())
+                break;
+            FRoom.wait(lock);
+        }
     }
     StopWorkers();
     if (FError)
         std::rethrow_exception(FError);
-    std::string bytes = FHead->Take();
-    size_t total = bytes.size() + 1;
-    for (const std::string& part : FParts)
-        total += part.size();
-    bytes.reserve(total);
-    for (std::string& part : FParts) {
-        bytes += part;
-        std::string().swap(part);
-    }
-    bytes += FHead->Close();
-    return bytes;
+    FSink(FHead->Close());
 }

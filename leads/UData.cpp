@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-TData* Data = nullptr;
+std::unique_ptr<TData> Data;
 
 namespace {
 
@@ -88,6 +88,16 @@ bool ParseLine(std::string_view line, std::vector<double>& row, char separator, 
     return true;
 }
 
+// A bad piece as the error text quotes it: a long one is cut, lest a file
+// with one huge field fill the screen with it.
+std::string QuotedPiece(std::string_view piece)
+{
+    constexpr size_t MaxQuoted = 60; // single-byte text: characters
+    if (piece.size() <= MaxQuoted)
+        return Cp1251ToUtf8(piece);
+    return Cp1251ToUtf8(piece.substr(0, MaxQuoted)) + Msg::QuoteCut;
+}
+
 } // namespace
 
 TData::TData() { Clear(); }
@@ -98,7 +108,7 @@ void TData::Clear() { Values.clear(); }
 
 void TData::LoadFromFile(const std::string& fileName)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+    const std::vector<uint8_t> bytes = ReadFileBytes(fileName, MaxLeadTextBytes);
     LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -108,7 +118,16 @@ void TData::LoadFromText(std::string_view bytes)
     if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos)
         bytes = bytes.substr(0, zero);
 
+    // Each row costs about a hundred bytes here and as much in the grid, so
+    // a text of line ends alone must not become a table of that many rows.
+    size_t lines = 0;
+    TLineReader counter(bytes);
+    for (std::string_view line; counter.Next(line);)
+        if (++lines > MaxLeadRows)
+            RaiseError(FormatText(Msg::TooManyLeadRows, {std::to_string(MaxLeadRows)}));
+
     Values.clear();
+    Values.reserve(lines);
     const char separator = DecimalSeparator();
     TLineReader reader(bytes);
     std::string_view line;
@@ -119,7 +138,7 @@ void TData::LoadFromText(std::string_view bytes)
             // The table keeps one row for every line of the text.
             while (reader.Next(line))
                 Values.emplace_back(LeadCount, 0.0);
-            RaiseError(FormatText(Msg::InvalidFloat, {Cp1251ToUtf8(badPiece)}));
+            RaiseError(FormatText(Msg::InvalidFloat, {QuotedPiece(badPiece)}));
         }
     }
 }
@@ -170,10 +189,6 @@ double TData::MinValue() const
     return m;
 }
 
-void UData_Initialize() { Data = new TData; }
+void UData_Initialize() { Data = std::make_unique<TData>(); }
 
-void UData_Finalize()
-{
-    delete Data;
-    Data = nullptr;
-}
+void UData_Finalize() { Data.reset(); }

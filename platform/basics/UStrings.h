@@ -9,9 +9,8 @@ inline constexpr const char* BitmapTooLarge = "Bitmap image is too large";
 inline constexpr const char* UnsupportedBitmap = "Bitmap image format is not supported";
 inline constexpr const char* BitmapFormatNotSupported = "Bitmap format is not supported";
 inline constexpr const char* AssertionPattern = "%s (%s, line %s)";
-inline constexpr const char* JpegTooLarge = "JPEG image is too large";
 inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
-// Any picture whose size passes the bounds of UPictureLimits
+// A picture of a size past the bounds of a chart file (see MaxPictureSide)
 inline constexpr const char* ImageTooLarge = "Image is too large";
 inline constexpr const char* PngError = "PNG image is not valid: %s";
 inline constexpr const char* PngIncomplete = "PNG image is incomplete";
@@ -37,6 +36,8 @@ inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
 inline constexpr const char* CannotIsolate = "Cannot start a separate process: %s";
 // Numbers
 inline constexpr const char* InvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr const char* TooManyLeadRows = "Lead table has more than %s rows";
+inline constexpr const char* QuoteCut = "…"; // ends a quoted piece that was cut short
 inline constexpr const char* InvalidFloatOperation = "Invalid floating point operation";
 // Timer
 inline constexpr const char* NotEnoughTimers = "Not enough timers available";
@@ -50,12 +51,21 @@ inline constexpr const char* FixedRowsTooMany = "Fixed row count must be less th
 inline constexpr const char* FixedColsTooMany = "Fixed column count must be less than column count";
 // Files, after a successful open
 inline constexpr const char* CannotReadFile = "Cannot read file \"%s\". %s";
+inline constexpr const char* FileTooLarge = "Cannot read file \"%s\". It is larger than %s";
 // JPEG files made to stall the decoder
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 // A bitmap of no pixels has no file form
 inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
+// The command-line tool's own account of a chart it cannot digitise
+inline constexpr const char* NoTraceBands = "no trace bands found: after clustering no pixel is pure black";
 // Animated GIF output
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// The electrical axis and its categories
+inline constexpr const char* AxisNormal = "нормальная";
+inline constexpr const char* AxisLeft = "отклонение влево";
+inline constexpr const char* AxisRight = "отклонение вправо";
+inline constexpr const char* AxisExtreme = "крайнее отклонение";
+inline constexpr const char* AxisUndetermined = "не определена";
 } // namespace Msg

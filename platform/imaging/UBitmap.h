@@ -30,9 +30,29 @@ inline constexpr uint32_t BI_RLE8 = 1;
 inline constexpr uint32_t BI_RLE4 = 2;
 inline constexpr uint32_t BI_BITFIELDS = 3;
 
-// Bound on the pixel memory of one bitmap (1 GiB); larger sizes are refused
-// with Msg::BitmapTooLarge before anything is allocated.
-inline constexpr uint64_t MaxPixelBytes = uint64_t(1) << 30;
+// The largest picture a chart file may hold. The largest chart users hold is
+// an A3 sheet at 600 dpi, 9921 x 7016 (199 MiB at 24 bits); the bounds leave
+// room above it: each side at most 65,535 pixels, and the pixels, held at 24
+// bits, within 256 MiB. Every reader checks them from the header, before any
+// pixel memory is taken, so that what the chart road keeps per pixel, row and
+// column stays within a small multiple of that.
+inline constexpr int64_t MaxPictureSide = 65535;
+inline constexpr uint64_t MaxPictureBytes = uint64_t(256) << 20;
+bool PictureSizeAllowed(int64_t width, int64_t height);
+// The size a file's header declares, before any pixel is read.
+struct TPictureSize {
+    int64_t Width = 0;
+    int64_t Height = 0;
+};
+// A chart file larger than this is refused while it is read: it holds more
+// than any picture within the bounds needs (a 32-bit bitmap at the bound
+// takes 342 MiB, a PNG of 8-bit RGBA stored without compression as much).
+inline constexpr uint64_t MaxChartFileBytes = uint64_t(512) << 20;
+
+// Bound on the pixel memory of one bitmap: a picture within the bounds above
+// held at 32 bits, with its row padding. Larger sizes are refused with
+// Msg::BitmapTooLarge before anything is allocated.
+inline constexpr uint64_t MaxPixelBytes = uint64_t(384) << 20;
 
 // Pixel memory of one bitmap. Large blocks are filled and copied on several
 // threads: fresh memory costs mostly page faults, which spread well.
@@ -87,8 +107,6 @@ public:
 
     // New size; the part that old and new share keeps its pixels, new ones are 0.
     void SetSize(int32_t width, int32_t height);
-    void SetWidth(int32_t width) { SetSize(width, FHeight); }
-    void SetHeight(int32_t height) { SetSize(FWidth, height); }
     // Only changes how rows are laid out in memory; the picture stays.
     void SetTopDown(bool topDown);
 

@@ -11,8 +11,8 @@
 
 // Reading: every count, size and offset of a file is checked against the
 // file's length, in 64-bit arithmetic, before anything is read through it or
-// allocated for it; pixel memory beyond MaxPixelBytes is refused as too
-// large. The rules where files disagree with each other:
+// allocated for it; a picture past the size bounds of UBitmap.h is refused
+// as too large. The rules where files disagree with each other:
 // - bfSize and biSizeImage of uncompressed files are ignored (many writers
 //   get them wrong); the pixels are found through bfOffBits.
 // - The palette is read from after the header (and its masks); it has
@@ -238,12 +238,11 @@ TLayout LayoutOf(const THeader& h)
     return l;
 }
 
-void CheckGeometry(const THeader& h, const TLayout& l)
+void CheckGeometry(const THeader& h)
 {
     if (h.Planes != 1 || h.Width <= 0 || h.Height == 0)
         Invalid();
-    const uint64_t row = RowBytesFor(h.Width, l.StoredBits);
-    if (row == 0 || row > MaxPixelBytes / uint64_t(h.Height))
+    if (!PictureSizeAllowed(h.Width, h.Height))
         TooLarge();
 }
 
@@ -484,7 +483,7 @@ TBitmap DecodeBitmap(const uint8_t* data, size_t size)
     CheckCodingAndDepth(h);
     ReadMasks(file, h);
     const TLayout layout = LayoutOf(h);
-    CheckGeometry(h, layout);
+    CheckGeometry(h);
     const uint64_t pixelsAt = file.U32(10);
     if (pixelsAt < h.TableStart || pixelsAt >= size)
         Invalid();
@@ -505,9 +504,19 @@ TBitmap DecodeBitmap(const uint8_t* data, size_t size)
     return bitmap;
 }
 
+std::optional<TPictureSize> BitmapSizeOf(const uint8_t* data, size_t size)
+{
+    try {
+        const THeader h = ReadHeader(TBytes(data, size));
+        return TPictureSize{h.Width, h.Height};
+    } catch (const EError&) {
+        return std::nullopt;
+    }
+}
+
 TBitmap LoadBitmapFile(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
     return DecodeBitmap(bytes.data(), bytes.size());
 }
 

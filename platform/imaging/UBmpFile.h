@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 // a bitmap it can read; never reads outside `data`.
 TBitmap DecodeBitmap(const uint8_t* data, size_t size);
 TBitmap LoadBitmapFile(const std::string& path);
+// The size in the header at the start of a bitmap file; none when there is
+// no header it can read.
+std::optional<TPictureSize> BitmapSizeOf(const uint8_t* data, size_t size);
 
 // The bitmap's own format and row order, behind a 40-byte info header.
 // Raises Msg::EmptyBitmap for a bitmap without pixels, and

@@ -47,6 +47,24 @@ TBitmap DecodeImage(const uint8_t* data, size_t size, const TDecodeOptions& opti
 
 TBitmap LoadImageFile(const std::string& path, const TDecodeOptions& options)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
     return DecodeImage(bytes.data(), bytes.size(), options);
+}
+
+std::optional<TPictureSize> PeekPictureSize(const uint8_t* data, size_t size)
+{
+    switch (SniffImageFormat(data, size)) {
+    case TImageFormat::Jpeg:
+        return JpegSizeOf(data, size);
+    case TImageFormat::Png:
+        return PngSizeOf(data, size);
+    case TImageFormat::Tiff:
+        return TiffSizeOf(data, size);
+    case TImageFormat::Bitmap:
+        return BitmapSizeOf(data, size);
+    case TImageFormat::Pdf:
+    case TImageFormat::Unknown:
+        break;
+    }
+    return std::nullopt;
 }

@@ -18,13 +18,15 @@
 namespace {
 
 // A progressive file keeps all its coefficients (two bytes per sample) while
-// it is read; three times the pixel bound leaves room for a greyscale or
+// it is read; three times the 24-bit picture bound leaves room for a CMYK
 // 4:4:4 file at that bound. Past it libjpeg would want a backing store,
 // which it does not have here, and the file is refused as too large.
-constexpr uint64_t MaxDecoderBytes = 3 * MaxPixelBytes;
-// Each scan is a pass over the whole picture. Encoders write about ten; a
-// file with more than this is made to keep the decoder busy.
-constexpr int MaxScans = 1000;
+constexpr uint64_t MaxDecoderBytes = 3 * MaxPictureBytes;
+// Each scan is a pass over the blocks of the components it holds, whether
+// it brings data for them or not. Encoders write scans that add up to about
+// 5 to 15 passes over all the blocks of the picture; a file may ask for 32,
+// so that even a picture at the size bound is read in a few seconds.
+constexpr uint64_t MaxBlockPasses = 32;
 constexpr JDIMENSION RowsPerRead = 16;
 
 struct TErrorManager {
@@ -34,6 +36,14 @@ struct TErrorManager {
     char Message[JMSG_LENGTH_MAX];
 };
 
+// The blocks that the scans read so far, against what the file may ask.
+struct TScanBudget {
+    jpeg_progress_mgr Base; // first member: libjpeg hands back a pointer to it
+    int LastScan = 0;
+    uint64_t Blocks = 0;
+    uint64_t Allowed = 0;
+};
+
 // Everything one decoding shares with libjpeg. It lives in the frame that
 // calls the decoder, so libjpeg's jump back never passes its destructor.
 struct TDecodeJob {
@@ -41,7 +51,7 @@ struct TDecodeJob {
     size_t Size = 0;
     jpeg_decompress_struct Info{};
     TErrorManager Error{};
-    jpeg_progress_mgr Progress{};
+    TScanBudget Budget{};
     bool Cmyk = false;
     bool InvertedCmyk = false; // Adobe writers store 255 - ink
     int Orientation = 1;
@@ -68,7 +78,7 @@ void ExitWithError(j_common_ptr info)
 {
     const int code = info->err->msg_code;
     const bool tooLarge = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
-    Fail(info, tooLarge ? Msg::JpegTooLarge : nullptr);
+    Fail(info, tooLarge ? Msg::ImageTooLarge : nullptr);
 }
 
 // Warnings about markers leave the picture whole. All others report missing
@@ -103,10 +113,25 @@ void EmitMessage(j_common_ptr info, int level)
 
 void DiscardMessage(j_common_ptr) {}
 
+// Called at least once per scan, after its header set the scan's geometry.
 void LimitScans(j_common_ptr info)
 {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans)
+    const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+    TScanBudget& budget = *reinterpret_cast<TScanBudget*>(d->progress);
+    if (d->input_scan_number == budget.LastScan)
+        return;
+    budget.LastScan = d->input_scan_number;
+    budget.Blocks += uint64_t(d->MCUs_per_row) * d->MCU_rows_in_scan * uint64_t(d->blocks_in_MCU);
+    if (budget.Blocks > budget.Allowed)
         Fail(info, Msg::JpegTooManyScans);
+}
+
+uint64_t PictureBlocks(const jpeg_decompress_struct& info)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return blocks;
 }
 
 // ---- Exif orientation
@@ -178,12 +203,6 @@ constexpr TOrientation Orientations[9] = {{false, false, false}, {false, false, 
 
 // ---- decoding
 
-bool FitsPixelBound(JDIMENSION width, JDIMENSION height, int bits)
-{
-    const uint64_t row = RowBytesFor(int64_t(width), bits);
-    return row != 0 && row * uint64_t(height) <= MaxPixelBytes;
-}
-
 std::vector<TPaletteEntry> GreyPalette()
 {
     std::vector<TPaletteEntry> palette(256);
@@ -221,10 +240,8 @@ bool PrepareTarget(TDecodeJob& job) noexcept
         const JDIMENSION width = job.Info.output_width;
         const JDIMENSION height = job.Info.output_height;
         const bool grey = job.Info.out_color_space == JCS_GRAYSCALE;
-        const int bits = grey ? 8 : 24;
-        const bool turned = Orientations[job.Orientation].Swap;
-        if (!FitsPixelBound(width, height, bits) || (turned && !FitsPixelBound(height, width, bits)))
-            RaiseError(Msg::JpegTooLarge);
+        if (!PictureSizeAllowed(width, height))
+            RaiseError(Msg::ImageTooLarge);
         job.Stored = TBitmap::ForWriting(int32_t(width), int32_t(height), grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
         if (grey)
             job.Stored.SetPalette(GreyPalette());
@@ -294,11 +311,12 @@ bool DecodeInto(TDecodeJob& job)
     j_decompress_ptr info = &job.Info;
     jpeg_create_decompress(info);
     info->mem->max_memory_to_use = long(MaxDecoderBytes);
-    job.Progress.progress_monitor = LimitScans;
-    info->progress = &job.Progress;
     jpeg_mem_src(info, job.Data, static_cast<unsigned long>(job.Size));
     jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(info, TRUE);
+    job.Budget.Base.progress_monitor = LimitScans;
+    job.Budget.Allowed = MaxBlockPasses * PictureBlocks(*info);
+    info->progress = &job.Budget.Base;
     ChooseOutput(job);
     jpeg_calc_output_dimensions(info);
     job.Orientation = OrientationOf(*info);
@@ -402,8 +420,32 @@ TBitmap DecodeJpeg(const uint8_t* data, size_t size)
 
 TBitmap LoadJpegFile(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
     return DecodeJpeg(bytes.data(), bytes.size());
+}
+
+std::optional<TPictureSize> JpegSizeOf(const uint8_t* data, size_t size)
+{
+    if (!LooksLikeJpeg(data, size))
+        return std::nullopt;
+    // Segments from the first marker on, each skipped by its length, up to
+    // a start-of-frame marker (C0 to CF but for the tables C4, C8 and CC).
+    size_t at = 2;
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const uint8_t code = data[at + 1];
+        if (code == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (frame && length >= 7 && at + 9 <= size)
+            return TPictureSize{int64_t(data[at + 7]) << 8 | data[at + 8], int64_t(data[at + 5]) << 8 | data[at + 6]};
+        if (frame || code == 0xDA || length < 2)
+            return std::nullopt;
+        at += 2 + length;
+    }
+    return std::nullopt;
 }
 
 bool LooksLikeJpeg(const uint8_t* data, size_t size)

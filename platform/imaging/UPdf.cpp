@@ -2,7 +2,6 @@
 
 #include "UErrors.h"
 #include "UIsolation.h"
-#include "UPictureLimits.h"
 #include "UStrings.h"
 
 #include <climits>
@@ -64,7 +63,7 @@ std::pair<double, double> PixelSize(const poppler::page& page)
 bool Drawable(double width, double height)
 {
     return width <= double(MaxPictureSide) && height <= double(MaxPictureSide) &&
-           !PictureTooLarge(int64_t(width), int64_t(height));
+           PictureSizeAllowed(int64_t(width), int64_t(height));
 }
 
 // In the drawing process: opens the document, checks the page and draws it

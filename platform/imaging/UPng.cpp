@@ -2,7 +2,6 @@
 
 #include "UErrors.h"
 #include "UFileIO.h"
-#include "UPictureLimits.h"
 #include "UStrings.h"
 
 #include <cstring>
@@ -74,9 +73,10 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
 
     spng_ihdr ihdr{};
     Check(spng_get_ihdr(ctx.get(), &ihdr));
-    RequirePictureSize(ihdr.width, ihdr.height);
     if (ihdr.width == 0 || ihdr.height == 0)
         Fail(SPNG_EWIDTH);
+    if (!PictureSizeAllowed(ihdr.width, ihdr.height))
+        RaiseError(Msg::ImageTooLarge);
 
     TBitmap picture = TBitmap::ForWriting(int32_t(ihdr.width), int32_t(ihdr.height), TPixelFormat::pf24bit, true);
     // Rows come out one at a time, so the decoder needs no copy of the whole
@@ -121,8 +121,17 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
     return picture;
 }
 
+std::optional<TPictureSize> PngSizeOf(const uint8_t* data, size_t size)
+{
+    TContext ctx(spng_ctx_new(0));
+    spng_ihdr ihdr{};
+    if (!ctx || spng_set_png_buffer(ctx.get(), data, size) != 0 || spng_get_ihdr(ctx.get(), &ihdr) != 0)
+        return std::nullopt;
+    return TPictureSize{ihdr.width, ihdr.height};
+}
+
 TBitmap LoadPngFile(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
     return DecodePng(bytes.data(), bytes.size());
 }

@@ -1,7 +1,6 @@
 #include "UTiff.h"
 
 #include "UErrors.h"
-#include "UPictureLimits.h"
 #include "UStrings.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 namespace {
 
 // What libtiff may take in one allocation: a whole 16-bit colour strip of a
-// picture at the pixel bound, no more.
+// picture at the picture bound, no more.
 constexpr tmsize_t MaxLibraryAllocation = tmsize_t(2 * MaxPictureBytes);
 // What the strips or tiles of one picture may decode to in all. Tiles far
 // larger than the picture, or strips claimed many times, would otherwise
@@ -177,6 +176,22 @@ void PutRow(const uint32_t* abgr, uint32_t width, uint8_t* bgr)
     }
 }
 
+using TTiff = std::unique_ptr<TIFF, TTiffClose>;
+
+// The first directory of the file; null when libtiff cannot read it (its
+// reason kept in `file`). "m": no mapping, every read goes through ReadBytes.
+TTiff Open(TMemoryFile& file, const char* mode)
+{
+    std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        RaiseError(FormatText(Msg::TiffError, {"out of memory"}));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxLibraryAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, &file);
+    return TTiff(TIFFClientOpenExt(FileName, mode, &file, ReadBytes, WriteBytes, Seek, Close, SizeOf, NoMapping,
+        NoUnmapping, options.get()));
+}
+
 } // namespace
 
 bool LooksLikeTiff(const uint8_t* data, size_t size)
@@ -188,20 +203,25 @@ bool LooksLikeTiff(const uint8_t* data, size_t size)
     return little || big;
 }
 
+std::optional<TPictureSize> TiffSizeOf(const uint8_t* data, size_t size)
+{
+    TMemoryFile file;
+    file.Data = data;
+    file.Size = size;
+    // "O": the strip tables, which may lie past the bytes given, are not read.
+    const TTiff tiff = Open(file, "rmO");
+    uint32_t width = 0, height = 0;
+    if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+        return std::nullopt;
+    return TPictureSize{width, height};
+}
+
 TBitmap DecodeTiff(const uint8_t* data, size_t size)
 {
     TMemoryFile file;
     file.Data = data;
     file.Size = size;
-    std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
-    if (!options)
-        RaiseError(FormatText(Msg::TiffError, {"out of memory"}));
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxLibraryAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, &file);
-    // "m": no mapping, every read goes through ReadBytes.
-    std::unique_ptr<TIFF, TTiffClose> tiff(TIFFClientOpenExt(FileName, "rm", &file, ReadBytes, WriteBytes, Seek, Close,
-        SizeOf, NoMapping, NoUnmapping, options.get()));
+    const TTiff tiff = Open(file, "rm");
     if (!tiff)
         Fail(file);
 
@@ -210,7 +230,8 @@ TBitmap DecodeTiff(const uint8_t* data, size_t size)
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     if (width == 0 || height == 0)
         RaiseError(FormatText(Msg::TiffError, {"the picture has no pixels"}));
-    RequirePictureSize(width, height);
+    if (!PictureSizeAllowed(width, height))
+        RaiseError(Msg::ImageTooLarge);
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
     if (!CompressionAllowed(compression))

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Raises a clear text for anything it cannot read (libtiff's own reason
 // where it gives one), a size beyond the picture bounds before any pixel
 // memory is taken, and a picture whose data ends early.
 TBitmap DecodeTiff(const uint8_t* data, size_t size);
+// The size the first directory declares, when it lies within the bytes given.
+std::optional<TPictureSize> TiffSizeOf(const uint8_t* data, size_t size);
 // The file starts with a TIFF or BigTIFF header of either byte order.
 bool LooksLikeTiff(const uint8_t* data, size_t size);

@@ -50,7 +50,6 @@ public:
     void SetStretch(bool on);
     bool Proportional() const { return FProportional; }
     void SetProportional(bool on);
-    bool AutoSize = false;
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool on);

@@ -1,6 +1,7 @@
 #pragma once
-// Small charts made by the tests, and bitmap comparison.
+// Small charts made by the tests.
 
+#include "Colours.h"
 #include "UBitmap.h"
 #include "UColor.h"
 
@@ -18,20 +19,6 @@ inline TBitmap Filled(int32_t w, int32_t h, TColor c, TPixelFormat f = TPixelFor
         for (int32_t x = 0; x < w; ++x)
             b.SetColor(x, y, c);
     return b;
-}
-
-// Same size and the same colour value at every pixel.
-inline testing::AssertionResult SamePixels(const TBitmap& a, const TBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return testing::AssertionFailure() << "sizes " << a.Width() << "x" << a.Height() << " and " << b.Width() << "x"
-                                           << b.Height();
-    for (int32_t y = 0; y < a.Height(); ++y)
-        for (int32_t x = 0; x < a.Width(); ++x)
-            if (a.GetColor(x, y) != b.GetColor(x, y))
-                return testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << a.GetColor(x, y) << " and "
-                                                   << b.GetColor(x, y);
-    return testing::AssertionSuccess();
 }
 
 // A noisy chart: paper, grid, labels and near-black pixels everywhere, and

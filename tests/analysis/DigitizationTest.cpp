@@ -41,9 +41,9 @@ struct TDigitizing : testing::Test {
     void Bands(std::initializer_list<std::pair<int32_t, int32_t>> bands)
     {
         for (const auto& [top, bottom] : bands) {
-            TZone* z = Clusters.Zones.Add();
-            z->Top = top;
-            z->Bottom = bottom;
+            TZone& z = Clusters.Zones.Add();
+            z.Top = top;
+            z.Bottom = bottom;
         }
     }
     TLines Digitize()

@@ -17,7 +17,7 @@ TBandList BandsOf(const TZones& z)
 {
     TBandList b;
     for (const auto& zone : z.Items)
-        b.push_back({zone->Top, zone->Bottom});
+        b.push_back({zone.Top, zone.Bottom});
     return b;
 }
 
@@ -63,12 +63,12 @@ void BlackRun(TBitmap& b, int32_t x, int32_t from, int32_t to)
 TEST(Zones, AddAppendsEmptyBandsAndClearForgetsThem)
 {
     TZones z;
-    TZone* a = z.Add();
-    EXPECT_EQ(a->Top, 0);
-    EXPECT_EQ(a->Bottom, 0);
-    z.Add()->Top = 5;
+    TZone& a = z.Add();
+    EXPECT_EQ(a.Top, 0);
+    EXPECT_EQ(a.Bottom, 0);
+    z.Add().Top = 5;
     ASSERT_EQ(z.Items.size(), 2u);
-    EXPECT_EQ(z.Items[1]->Top, 5);
+    EXPECT_EQ(z.Items[1].Top, 5);
     z.Clear();
     EXPECT_TRUE(z.Items.empty());
 }
@@ -239,7 +239,7 @@ TEST(Filter, AHiddenTraceClusterLeavesNoBands)
 TEST(Filter, WithoutAWorkingImageSaysClusteringMustRunFirst)
 {
     TClusters c;
-    c.Zones.Add()->Bottom = 3;
+    c.Zones.Add().Bottom = 3;
     TImageControl img;
     const TBitmap p = Filled(4, 4, clBlack);
     img.SetPicture(p);

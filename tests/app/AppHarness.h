@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -62,8 +63,10 @@ protected:
         application = std::make_unique<TApplication>(dialogs);
         application->Title = "Тавеллин";
         Application = application.get();
-        form = new TFormMain;
-        about = new TFormAbout(form);
+        formOwner = std::make_unique<TFormMain>();
+        form = formOwner.get();
+        aboutOwner = std::make_unique<TFormAbout>(form);
+        about = aboutOwner.get();
         form->SetAbout(about);
         form->resize(900, 600);
         dir = std::filesystem::temp_directory_path() / ("tavellin-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -72,8 +75,8 @@ protected:
     void TearDown() override
     {
         StopModules();
-        delete about;
-        delete form;
+        aboutOwner.reset();
+        formOwner.reset();
         Application = nullptr;
         std::filesystem::remove_all(dir);
     }
@@ -93,6 +96,8 @@ protected:
 
     TScriptedDialogs dialogs;
     std::unique_ptr<TApplication> application;
+    std::unique_ptr<TFormMain> formOwner;
+    std::unique_ptr<TFormAbout> aboutOwner;
     TFormMain* form = nullptr;
     TFormAbout* about = nullptr;
     std::filesystem::path dir;

@@ -75,7 +75,7 @@ TEST_F(AppTest, NewHidesTheChartAlsoWhenAnotherPageIsInFront)
 {
     form->show();
     form->PageControl->setCurrentWidget(form->TabData);
-    *SourceBitmap = SmallChart();
+    *form->SourceBitmap = SmallChart();
     form->InstallImage();
     form->acNew->trigger();
     form->PageControl->setCurrentWidget(form->TabDigit);
@@ -101,24 +101,24 @@ TEST_F(AppTest, OpenBitmapInstallsTheChartAndResetsPanning)
     const auto path = dir / "chart.bmp";
     SaveBitmapFile(SmallChart(40, 20, TPixelFormat::pf8bit), path.string());
     form->Img.Hide();
-    PanX = 7;
+    form->PanX = 7;
     Open(path, 2);
 
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
     EXPECT_EQ(StatusText(form).toStdString(), path.string());
     EXPECT_TRUE(form->Img.Visible());
-    EXPECT_EQ(SourceBitmap->PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(form->SourceBitmap->PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(form->Img.Picture()->PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(form->Img.Picture()->GetColor(3, 7), clBlack);
-    EXPECT_TRUE(SourcePixels->Attached());
-    EXPECT_TRUE(ViewPixels->Attached());
-    EXPECT_EQ(ImageWidth, 40);
-    EXPECT_EQ(ImageHeight, 20);
-    EXPECT_EQ(GrabRect, (TRect{5, 5, 34, 14}));
-    EXPECT_EQ(DragRect, (TRect{0, 0, 39, 19}));
-    EXPECT_EQ(PanX, 0);
-    EXPECT_TRUE(FreshImage);
-    EXPECT_FALSE(Dragged);
+    EXPECT_TRUE(form->SourcePixels->Attached());
+    EXPECT_TRUE(form->ViewPixels->Attached());
+    EXPECT_EQ(form->ImageWidth, 40);
+    EXPECT_EQ(form->ImageHeight, 20);
+    EXPECT_EQ(form->GrabRect, (TRect{5, 5, 34, 14}));
+    EXPECT_EQ(form->DragRect, (TRect{0, 0, 39, 19}));
+    EXPECT_EQ(form->PanX, 0);
+    EXPECT_TRUE(form->FreshImage);
+    EXPECT_FALSE(form->Dragged);
     EXPECT_EQ(dialogs.OpenRequests.back().Filter, QString(OpenFilter));
 }
 
@@ -208,14 +208,14 @@ TEST_F(AppTest, OpenJpegColourAndGreyscale)
 
     Open(colourPath, 1);
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
-    EXPECT_EQ(SourceBitmap->PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(SourceBitmap->Width(), 30);
-    EXPECT_NEAR(RedOf(SourceBitmap->GetColor(10, 10)), 200, 4);
+    EXPECT_EQ(form->SourceBitmap->PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(form->SourceBitmap->Width(), 30);
+    EXPECT_NEAR(RedOf(form->SourceBitmap->GetColor(10, 10)), 200, 4);
 
     Open(greyPath, 1);
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
-    EXPECT_EQ(SourceBitmap->PixelFormat(), TPixelFormat::pf8bit);
-    EXPECT_TRUE(SourcePixels->Attached());
+    EXPECT_EQ(form->SourceBitmap->PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_TRUE(form->SourcePixels->Attached());
 }
 
 TEST_F(AppTest, SaveWritesThePictureOrTheMemoBytesByFilter)
@@ -279,6 +279,6 @@ TEST_F(AppTest, RealBitmapSuiteImagesOpenAndCluster)
             EXPECT_TRUE(e.contains("Bitmap format is not supported")) << e.toStdString();
         EXPECT_TRUE(form->Img.Visible());
         ASSERT_NE(Clusters->WorkBitmap, nullptr);
-        EXPECT_EQ(Clusters->WorkBitmap->Width(), SourceBitmap->Width());
+        EXPECT_EQ(Clusters->WorkBitmap->Width(), form->SourceBitmap->Width());
     }
 }

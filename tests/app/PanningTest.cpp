@@ -35,7 +35,7 @@ class PanningTest : public AppTest {
 protected:
     void Install(const TBitmap& chart)
     {
-        *SourceBitmap = chart;
+        *form->SourceBitmap = chart;
         application->Run([&] { form->InstallImage(); });
     }
     void Click(int x, int y)
@@ -55,10 +55,12 @@ protected:
     void ExpectShifted(int dx, int dy)
     {
         const TBitmap& shown = *form->Img.Picture();
-        TBitmap written = *SourceBitmap;
-        for (int y = 0; y < ImageHeight - 1; ++y)
-            for (int x = 0; x < ImageWidth - 1; ++x) {
-                written.SetColor(0, 0, SourceBitmap->GetColor(Mod(x - dx, ImageWidth), Mod(y - dy, ImageHeight)));
+        const TBitmap& chart = *form->SourceBitmap;
+        const int w = form->ImageWidth, h = form->ImageHeight;
+        TBitmap written = chart;
+        for (int y = 0; y < h - 1; ++y)
+            for (int x = 0; x < w - 1; ++x) {
+                written.SetColor(0, 0, chart.GetColor(Mod(x - dx, w), Mod(y - dy, h)));
                 ASSERT_EQ(shown.GetColor(x, y), written.GetColor(0, 0)) << "at " << x << "," << y;
             }
     }
@@ -70,14 +72,14 @@ TEST_F(PanningTest, DragsAddUpWithWrapAroundAndAClickRestores)
     Click(20, 15); // the first release after installing only clears the block
     Drag(20, 15, 30, 15);
     ExpectShifted(10, 0);
-    EXPECT_EQ(PanX, -10);
+    EXPECT_EQ(form->PanX, -10);
     Drag(20, 15, 30, 18);
     ExpectShifted(20, 3);
     EXPECT_EQ(application->Cursor(), crDefault);
 
     Click(12, 12);
-    EXPECT_EQ(PanX, 0);
-    EXPECT_EQ(PanY, 0);
+    EXPECT_EQ(form->PanX, 0);
+    EXPECT_EQ(form->PanY, 0);
     ExpectShifted(0, 0);
 }
 
@@ -87,11 +89,11 @@ TEST_F(PanningTest, TheFirstDragAfterInstallingScrollsNothing)
     form->Img.MouseDown(TMouseButton::mbLeft, LeftHeld(), 20, 15);
     EXPECT_EQ(application->Cursor(), crSizeAll);
     form->Img.MouseMove(LeftHeld(), 30, 15);
-    EXPECT_FALSE(Dragged);
+    EXPECT_FALSE(form->Dragged);
     ExpectShifted(0, 0);
     form->Img.MouseUp(TMouseButton::mbLeft, {}, 30, 15);
-    EXPECT_FALSE(FreshImage);
-    EXPECT_EQ(PanX, 0);
+    EXPECT_FALSE(form->FreshImage);
+    EXPECT_EQ(form->PanX, 0);
 }
 
 TEST_F(PanningTest, PressesOnTheMarginsAreRefusedAndTheOlderPressCounts)
@@ -102,11 +104,11 @@ TEST_F(PanningTest, PressesOnTheMarginsAreRefusedAndTheOlderPressCounts)
     for (TPoint p : refused) {
         SCOPED_TRACE(std::to_string(p.X) + "," + std::to_string(p.Y));
         form->Img.MouseDown(TMouseButton::mbLeft, LeftHeld(), p.X, p.Y);
-        EXPECT_EQ(DownPoint, (TPoint{20, 15}));
+        EXPECT_EQ(form->DownPoint, (TPoint{20, 15}));
         EXPECT_EQ(application->Cursor(), crDefault);
     }
     form->Img.MouseDown(TMouseButton::mbLeft, LeftHeld(), W - 7, H - 7); // the last accepted corner
-    EXPECT_EQ(DownPoint, (TPoint{W - 7, H - 7}));
+    EXPECT_EQ(form->DownPoint, (TPoint{W - 7, H - 7}));
     form->Img.MouseUp(TMouseButton::mbLeft, {}, W - 7, H - 7);
 
     // A drag that starts on the margin scrolls relative to the older press.
@@ -122,10 +124,10 @@ TEST_F(PanningTest, MovesOverTheLastColumnOrRowDoNotScrollButTheReleaseCounts)
     form->Img.MouseDown(TMouseButton::mbLeft, LeftHeld(), 20, 15);
     form->Img.MouseMove(LeftHeld(), W - 1, 15);
     form->Img.MouseMove(LeftHeld(), 20, H - 1);
-    EXPECT_FALSE(Dragged);
+    EXPECT_FALSE(form->Dragged);
     form->Img.MouseMove(LeftHeld(), 25, 15);
     form->Img.MouseUp(TMouseButton::mbLeft, {}, W + 10, 15);
-    EXPECT_EQ(PanX, 20 - (W + 10));
+    EXPECT_EQ(form->PanX, 20 - (W + 10));
     ExpectShifted(5, 0);
 }
 
@@ -136,9 +138,9 @@ TEST_F(PanningTest, TheLastColumnAndRowOfTheShownPictureKeepWhatTheyShowed)
     Drag(20, 15, 27, 19);
     const TBitmap& shown = *form->Img.Picture();
     for (int y = 0; y < H; ++y)
-        EXPECT_EQ(shown.GetColor(W - 1, y), SourceBitmap->GetColor(W - 1, y));
+        EXPECT_EQ(shown.GetColor(W - 1, y), form->SourceBitmap->GetColor(W - 1, y));
     for (int x = 0; x < W; ++x)
-        EXPECT_EQ(shown.GetColor(x, H - 1), SourceBitmap->GetColor(x, H - 1));
+        EXPECT_EQ(shown.GetColor(x, H - 1), form->SourceBitmap->GetColor(x, H - 1));
 }
 
 TEST_F(PanningTest, EveryDepthScrollsAsTheAccessorsReadIt)
@@ -167,18 +169,18 @@ TEST_F(PanningTest, AChartTheAccessorsCannotReadIsNeverPanned)
     Click(20, 15);
     TBitmap odd(W, H, TPixelFormat::pf24bit);
     odd.SetCustomFormat({32, BI_BITFIELDS, 0xFF000000u, 0x00000FF0u, 0x00FF0000u});
-    *SourceBitmap = odd;
+    *form->SourceBitmap = odd;
     dialogs.Errors.clear();
     application->Run([&] { form->InstallImage(); });
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_TRUE(dialogs.Errors[0].startsWith("Bitmap format is not supported")) << dialogs.Errors[0].toStdString();
     EXPECT_TRUE(form->Img.Visible());
-    EXPECT_TRUE(FreshImage);
+    EXPECT_TRUE(form->FreshImage);
 
     const TBitmap before = *form->Img.Picture();
     Click(20, 15);
     Drag(20, 15, 30, 15);
-    EXPECT_FALSE(Dragged);
+    EXPECT_FALSE(form->Dragged);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             ASSERT_EQ(form->Img.Picture()->GetColor(x, y), before.GetColor(x, y));

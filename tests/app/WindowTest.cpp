@@ -2,6 +2,7 @@
 
 #include "AppHarness.h"
 #include "UData.h"
+#include "UFonts.h"
 #include "UViews.h"
 
 #include <QGroupBox>
@@ -138,6 +139,79 @@ TEST_F(AppTest, AboutBoxClosesWithEscEnterAndOk)
         EXPECT_FALSE(stillOpen);
         EXPECT_EQ(about->result(), c.result);
     }
+}
+
+TEST_F(AppTest, AboutBoxLabelsShowTheirWholeTextWithTheBoxFont)
+{
+    about->FormActivate();
+    int labels = 0;
+    for (const QLabel* label : about->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue; // the program icon
+        SCOPED_TRACE(label->objectName().toStdString());
+        ++labels;
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect need = QFontMetrics(label->font()).boundingRect(room, flags, label->text());
+        EXPECT_TRUE(room.contains(need)) << "needs " << need.width() << " x " << need.height() << " at " << need.x()
+                                         << ", has " << room.width() << " x " << room.height();
+        EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry()));
+    }
+    EXPECT_EQ(labels, 4);
+}
+
+TEST_F(AppTest, GridAndMemoShowWholeNumberTextsAndRowNumbersOnOneLine)
+{
+    // The widest number texts in the first row, and 100,000 rows.
+    Data->Values.assign(100000, std::vector<double>(6, 0.5));
+    Data->Values[0] = {-0.920588235294118, 4.94065645841247E-324, -1.23456789012345E-300, -123456789012345, 0.000123456789012345, 1E15};
+    form->show();
+    form->FormActivate();
+    QApplication::processEvents();
+    const TGridView* view = form->SGDataView;
+    ASSERT_EQ(view->model()->rowCount(), 100000);
+    EXPECT_FALSE(view->wordWrap());
+
+    auto fits = [&](int row, int column) {
+        const QModelIndex index = view->model()->index(row, column);
+        const QString text = index.data().toString();
+        SCOPED_TRACE(text.toStdString());
+        const QRect room = view->CellTextRect(index);
+        EXPECT_TRUE(view->visualRect(index).contains(room));
+        EXPECT_LE(QFontMetrics(view->CellFont(column)).horizontalAdvance(text), room.width());
+    };
+    EXPECT_EQ(view->model()->index(0, 1).data().toString(), "-0.920588235294118");
+    EXPECT_EQ(view->model()->index(0, 2).data().toString(), "4.94065645841247E-324");
+    EXPECT_EQ(view->model()->index(99999, 0).data().toString(), "100000");
+    for (int column = 1; column <= 6; ++column)
+        fits(0, column);
+    for (int row : {0, 9998, 99998, 99999})
+        fits(row, 0);
+
+    // A value text line of one band shows whole in the memo.
+    const TMemoView* memo = form->DigitMemoView;
+    form->PageControl->setCurrentWidget(form->TabData);
+    QApplication::processEvents();
+    EXPECT_LE(QFontMetrics(memo->font()).horizontalAdvance("0.920588235294118") + 2 * memo->document()->documentMargin(),
+        memo->viewport()->width());
+}
+
+TEST(FormFontTest, DigitsAreAboutFivePixelsWideWhateverFontStandsIn)
+{
+    const QFont form = FormFont();
+    EXPECT_EQ(form.pixelSize(), 11);
+    const qreal digit = QFontMetricsF(form).horizontalAdvance('0');
+    EXPECT_GE(digit, 4.5);
+    EXPECT_LE(digit, 5.5);
+
+    // A wide face is condensed just as far as it must be.
+    QFont wide("DejaVu Sans");
+    wide.setPixelSize(11);
+    ASSERT_GT(QFontMetricsF(wide).horizontalAdvance('0'), 6.0);
+    const QFont narrowed = CondensedToFit(wide, "0", 5.5);
+    EXPECT_LE(QFontMetricsF(narrowed).horizontalAdvance('0'), 5.5);
+    EXPECT_GE(QFontMetricsF(narrowed).horizontalAdvance('0'), 5.3);
+    EXPECT_EQ(CondensedToFit(form, "0", 20).stretch(), form.stretch());
 }
 
 TEST_F(AppTest, ClosingTheAboutBoxRebuildsTheGridWithoutChangingIt)

@@ -2,6 +2,7 @@
 // sequence driven in-process on the same charts.
 
 #include "CliProcess.h"
+#include "PaletteCharts.h"
 #include "UBmpFile.h"
 #include "UChartRoad.h"
 #include "UCluster.h"
@@ -174,6 +175,41 @@ TEST_F(CliTest, OutputsEqualThoseOfTheWindowsCommands)
     SetDecimalSeparator('.');
 }
 
+// A chart stored with a palette is clustered in its true colours: the
+// clustered and the thinned picture (24 bits) and the value text are those
+// of its 24-bit twin, byte for byte.
+TEST_F(CliTest, PaletteChartsGiveTheOutputsOfTheir24BitTwins)
+{
+    const std::map<TColor, std::string> names = {{clBlack, "black"}, {clRed, "red"}, {clWhite, "white"}, {clBlue, "blue"}};
+    for (const TPaletteChart& c : PaletteCharts()) {
+        SCOPED_TRACE(c.Name);
+        std::string classes;
+        for (const TColor seed : c.Classes)
+            classes += (classes.empty() ? "" : ",") + names.at(seed);
+        SaveBitmapFile(c.Chart, Path("stored.bmp"));
+        SaveBitmapFile(ConvertTo24(c.Chart), Path("twin.bmp"));
+        std::map<std::string, std::string> outputs; // by chart and output
+        for (const std::string chart : {"stored", "twin"})
+            for (const std::string stop : {"cluster", "digitize"}) {
+                std::vector<std::string> args = {"digitize", Path(chart + ".bmp"), "--classes", classes, "--stop-after", stop,
+                    "--picture", Path("out.bmp"), "--decimal-separator", "."};
+                if (stop == "digitize")
+                    args = With(args, {"--output", Path("out.txt")});
+                const TRun run = Run(args);
+                EXPECT_EQ(run.Status, 0) << chart << " " << stop << ": " << run.Err;
+                if (run.Status != 0)
+                    continue;
+                outputs[chart + " " + stop + " picture"] = ReadText(Dir / "out.bmp");
+                if (stop == "digitize")
+                    outputs[chart + " values"] = ReadText(Dir / "out.txt");
+            }
+        for (const std::string output : {"cluster picture", "digitize picture", "values"}) {
+            EXPECT_FALSE(outputs["twin " + output].empty()) << output;
+            EXPECT_TRUE(outputs["stored " + output] == outputs["twin " + output]) << output;
+        }
+    }
+}
+
 TEST_F(CliTest, OneChartWritesItsValueTextToStandardOutput)
 {
     const fs::path chart = Sample("chart.bmp", SmallChart);
@@ -195,18 +231,21 @@ TEST_F(CliTest, AFailedChartWritesNothingAndReportsTheWindowsError)
         std::vector<std::string> Options;
         TChartFileKind Kind;
         TClusterButtons Buttons;
+        const char* OwnError; // nullptr: the window's
     };
     const TCase cases[] = {
-        {bitmap, {"--classes", "red,white,blue"}, TChartFileKind::Bitmap, {false, true, true, true}}, // no bands
-        {jpeg, {"--format", "bmp"}, TChartFileKind::Bitmap, AllClasses},
-        {bitmap, {"--format", "jpeg"}, TChartFileKind::Jpeg, AllClasses},
+        // Without bands the window asks for a Filtration the tool has run.
+        {bitmap, {"--classes", "red,white,blue"}, TChartFileKind::Bitmap, {false, true, true, true}, Msg::NoTraceBands},
+        {jpeg, {"--format", "bmp"}, TChartFileKind::Bitmap, AllClasses, nullptr},
+        {bitmap, {"--format", "jpeg"}, TChartFileKind::Jpeg, AllClasses, nullptr},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Chart.filename().string() + " " + c.Options[0] + " " + c.Options[1]);
         const TRun run = Run(With({"digitize", c.Chart.string(), "--output", Path("out.txt"), "--picture", Path("out.bmp")},
             c.Options));
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, c.Chart.string() + ": " + WindowError(c.Chart, c.Kind, c.Buttons) + "\n");
+        const std::string error = c.OwnError ? c.OwnError : WindowError(c.Chart, c.Kind, c.Buttons);
+        EXPECT_EQ(run.Err, c.Chart.string() + ": " + error + "\n");
         EXPECT_FALSE(fs::exists(Dir / "out.txt"));
         EXPECT_FALSE(fs::exists(Dir / "out.bmp"));
     }

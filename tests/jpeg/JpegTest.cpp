@@ -520,7 +520,7 @@ TEST(JpegDecode, HugeDeclaredSizeIsRefusedBeforeDecoding)
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
         TEncoding e;
         e.Kind = c.Kind;
-        EXPECT_EQ(DecodeError(WithDeclaredSize(Encode(e), c.Width, c.Height)), Msg::JpegTooLarge);
+        EXPECT_EQ(DecodeError(WithDeclaredSize(Encode(e), c.Width, c.Height)), Msg::ImageTooLarge);
     }
 }
 
@@ -537,6 +537,51 @@ TEST(JpegDecode, EndlessProgressionIsRefused)
         }
     }
     EXPECT_EQ(DecodeError(Encode(e)), Msg::JpegTooManyScans);
+}
+
+// Every scan reads all the blocks of its components, whatever data it
+// brings: 32 passes over the picture's blocks are allowed, more than
+// encoders write. A colour scan of one component is a third of a pass.
+TEST(JpegDecode, ScansMayReadThePictureThirtyTwoTimes)
+{
+    struct TCase {
+        TKind Kind;
+        int Scans;
+        bool Opens;
+    };
+    const TCase cases[] = {
+        {TKind::Grey, 32, true}, {TKind::Grey, 33, false}, {TKind::Colour, 32, true}, {TKind::Colour, 33, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << ComponentsOf(c.Kind) << " components, " << c.Scans << " passes");
+        // One DC scan of all components, then for each component AC scans of
+        // one coefficient and a last one of the rest of the band: as many
+        // as make the passes, each a pass over one component's blocks.
+        TEncoding e = Coding(c.Kind, true);
+        const int components = ComponentsOf(c.Kind);
+        e.Script.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 0});
+        const int bands = c.Scans - 1;
+        for (int comp = 0; comp < components; ++comp)
+            for (int k = 1; k <= bands; ++k)
+                e.Script.push_back({1, {comp}, k, k == bands ? 63 : k, 0, 0});
+        const std::string error = DecodeError(Encode(e));
+        if (c.Opens)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_EQ(error, Msg::JpegTooManyScans);
+    }
+}
+
+TEST(JpegDecode, TheSizeIsReadFromTheFrameHeaderAlone)
+{
+    const std::vector<uint8_t> file = Encode(Coding(TKind::Colour, true));
+    for (const size_t length : {file.size(), SofSizeOffset(file) + 4}) {
+        const auto size = JpegSizeOf(file.data(), length);
+        ASSERT_TRUE(size) << length;
+        EXPECT_EQ(size->Width, FixtureWidth);
+        EXPECT_EQ(size->Height, FixtureHeight);
+    }
+    EXPECT_FALSE(JpegSizeOf(file.data(), SofSizeOffset(file)));
+    EXPECT_FALSE(JpegSizeOf(file.data(), 2));
 }
 
 TEST(JpegDecode, LoadJpegFileReadsTheWholeFile)

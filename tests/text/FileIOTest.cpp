@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -154,4 +161,211 @@ TEST(FullPathName, AbsoluteAndLexicallyNormal)
 {
     EXPECT_EQ(FullPathName("/x//y/../z/./f.txt"), "/x/z/f.txt");
     EXPECT_EQ(FullPathName("a/./b/../c.txt"), (fs::current_path() / "a/c.txt").string());
+}
+
+// ---- what an output name leads to
+
+namespace {
+
+// Reads everything from a descriptor on a thread of its own, as a program
+// at the other end of a FIFO, pipe or socket would.
+class TDrain {
+public:
+    explicit TDrain(std::function<int()> open) : FThread([this, open] {
+        const int fd = open();
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            FBytes.append(buffer, size_t(n));
+        if (fd >= 0)
+            ::close(fd);
+    })
+    {
+    }
+    std::string Bytes()
+    {
+        FThread.join();
+        return FBytes;
+    }
+
+private:
+    std::string FBytes;
+    std::thread FThread;
+};
+
+} // namespace
+
+TEST_F(FileIO, DeviceFifoSocketAndPipeLinkAreWrittenIntoNotReplaced)
+{
+    const std::string bytes(100000, 'v'); // more than the output buffer and a pipe hold
+    struct TCase {
+        const char* Name;
+        std::function<std::string(const fs::path&, std::unique_ptr<TDrain>&)> Make; // the output name
+        fs::file_type Kind;
+    };
+    const TCase cases[] = {
+        {"FIFO",
+            [](const fs::path& p, std::unique_ptr<TDrain>& drain) {
+                EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+                drain = std::make_unique<TDrain>([p] { return ::open(p.c_str(), O_RDONLY); });
+                return p.string();
+            },
+            fs::file_type::fifo},
+        {"link to a FIFO",
+            [](const fs::path& p, std::unique_ptr<TDrain>& drain) {
+                const fs::path fifo = p.parent_path() / "real-fifo";
+                EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                fs::create_symlink(fifo, p);
+                drain = std::make_unique<TDrain>([fifo] { return ::open(fifo.c_str(), O_RDONLY); });
+                return p.string();
+            },
+            fs::file_type::symlink},
+        {"socket",
+            [](const fs::path& p, std::unique_ptr<TDrain>& drain) {
+                const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+                EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                EXPECT_EQ(::listen(listener, 1), 0);
+                drain = std::make_unique<TDrain>([listener] {
+                    const int fd = ::accept(listener, nullptr, nullptr);
+                    ::close(listener);
+                    return fd;
+                });
+                return p.string();
+            },
+            fs::file_type::socket},
+        // /proc/self/fd/N is a link whose target text ("pipe:[...]") names
+        // no file: only the kernel can follow it.
+        {"link to a pipe in /proc/self/fd",
+            [](const fs::path&, std::unique_ptr<TDrain>& drain) {
+                int ends[2];
+                EXPECT_EQ(::pipe(ends), 0);
+                const int readEnd = ends[0], writeEnd = ends[1];
+                drain = std::make_unique<TDrain>([readEnd] { return readEnd; });
+                return "/proc/self/fd/" + std::to_string(writeEnd);
+            },
+            fs::file_type::unknown},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path name = Dir / (std::string("out-") + std::to_string(&c - cases));
+        std::unique_ptr<TDrain> drain;
+        const std::string path = c.Make(name, drain);
+        {
+            TOutputFile out(path);
+            out.Write(bytes);
+            out.Commit();
+        }
+        if (c.Kind == fs::file_type::unknown) {
+            // The pipe's write end must close before the reader sees its end.
+            const int fd = std::stoi(path.substr(path.rfind('/') + 1));
+            ::close(fd);
+        } else {
+            EXPECT_EQ(fs::symlink_status(name).type(), c.Kind);
+        }
+        EXPECT_EQ(drain->Bytes().size(), bytes.size());
+    }
+    // Only the nodes the cases made are there: no file took a node's place.
+    for (const auto& entry : fs::directory_iterator(Dir))
+        EXPECT_NE(entry.symlink_status().type(), fs::file_type::regular) << entry.path();
+}
+
+TEST_F(FileIO, DeviceWriteErrorsAreReportedAndTheNodeStays)
+{
+    EXPECT_EQ(ErrorOf([] { WriteFileReplacing("/dev/full", "x"); }),
+        "Cannot write file \"/dev/full\". No space left on device");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root; /dev/full was checked in place";
+    const fs::path null = Dir / "null";
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    WriteFileReplacing(null.string(), "into the device");
+    EXPECT_EQ(fs::symlink_status(null).type(), fs::file_type::character);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(FileIO, LinksKeepTheirPlaceAndTheirTargetGetsTheBytes)
+{
+    struct TCase {
+        const char* Name;
+        const char* Target; // the link's text, relative to Dir
+        bool TargetExists;
+    };
+    const TCase cases[] = {
+        {"dangling link", "made.txt", false},
+        {"link to a regular file", "old.txt", true},
+        {"link through a link", "link-to-old", true},
+        {"dangling link into a folder", "sub/made.txt", false},
+    };
+    fs::create_directory(Dir / "sub");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(Dir / "old.txt", "old");
+        fs::remove(Dir / "link-to-old");
+        fs::create_symlink("old.txt", Dir / "link-to-old");
+        fs::remove(Dir / "made.txt");
+        fs::remove(Dir / "sub" / "made.txt");
+        const fs::path link = Dir / "link";
+        fs::remove(link);
+        fs::create_symlink(c.Target, link);
+        WriteFileReplacing(link.string(), "new");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.Target);
+        EXPECT_EQ(Slurp(link), "new");
+        const fs::path final = c.TargetExists ? Dir / "old.txt" : Dir / c.Target;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final)));
+        EXPECT_EQ(Slurp(final), "new");
+    }
+    // Every name is one that the cases made: no temporary file is left.
+    for (const auto& entry : fs::directory_iterator(Dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST_F(FileIO, AnOutputLeftUncommittedLeavesTheOldFileWhole)
+{
+    const fs::path target = Dir / "old.txt";
+    Put(target, "old content");
+    {
+        TOutputFile out(target.string());
+        out.Write(std::string(200000, 'n')); // past the buffer: bytes reach the temporary file
+    }
+    EXPECT_EQ(Slurp(target), "old content");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(FileIO, ReadsPastTheirLimitAreRefusedWhileReading)
+{
+    Put(Dir / "ten.bin", std::string(10, 'x'));
+    const std::string file = (Dir / "ten.bin").string();
+    EXPECT_EQ(ReadFileBytes(file, 10).size(), 10u);
+    EXPECT_EQ(ErrorOf([&] { ReadFileBytes(file, 9); }), "Cannot read file \"" + file + "\". It is larger than 9 bytes");
+    // A device never ends: the limit ends the read.
+    EXPECT_EQ(ErrorOf([] { ReadFileBytes("/dev/zero", uint64_t(1) << 20); }),
+        "Cannot read file \"/dev/zero\". It is larger than 1 MiB");
+    // A pipe tells no size; what it brings counts.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        const std::string bytes(300000, 'p');
+        EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(ends[1]);
+    });
+    const std::string pipe = "/proc/self/fd/" + std::to_string(ends[0]);
+    EXPECT_EQ(ReadFileBytes(pipe, 300000).size(), 300000u);
+    writer.join();
+    ::close(ends[0]);
+}
+
+TEST_F(FileIO, IdentityFollowsLinksAndHardLinks)
+{
+    Put(Dir / "a", "a");
+    fs::create_hard_link(Dir / "a", Dir / "hard");
+    fs::create_symlink("a", Dir / "soft");
+    Put(Dir / "b", "b");
+    const auto a = IdentityOf((Dir / "a").string());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(IdentityOf((Dir / "hard").string()), a);
+    EXPECT_EQ(IdentityOf((Dir / "." / "soft").string()), a);
+    EXPECT_NE(IdentityOf((Dir / "b").string()), a);
+    EXPECT_FALSE(IdentityOf((Dir / "none").string()));
 }

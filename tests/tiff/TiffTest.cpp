@@ -349,6 +349,26 @@ TEST(TiffRefusal, HostileHeadersAreRefusedBeforeDecoding)
     }
 }
 
+// The memory gate of a batch sizes each chart from its first bytes.
+TEST(TiffRead, TheSizeComesFromTheFirstBytesWhereTheDirectoryIs)
+{
+    TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE);
+    p.Width = 300;
+    p.Height = 200;
+    p.RowsPerStrip = 10;
+    for (const bool directoryFirst : {true, false}) {
+        SCOPED_TRACE(directoryFirst ? "directory first" : "directory last");
+        p.DirectoryFirst = directoryFirst;
+        const TBytes file = WriteTiff(p);
+        const auto whole = PeekPictureSize(file.data(), file.size());
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->Width, 300);
+        EXPECT_EQ(whole->Height, 200);
+        const auto head = PeekPictureSize(file.data(), 4096);
+        EXPECT_EQ(head.has_value(), directoryFirst);
+    }
+}
+
 // The largest picture the bounds allow still opens: 65535 x 1 and a
 // tall strip of 1 x 65535, both sides at the limit.
 TEST(TiffRead, SidesAtTheBoundOpen)

@@ -1,0 +1,174 @@
+#include "UChartMaps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Maps of about eleven hundred pixels along the long side keep a whole
+// sheet's small squares four map pixels apart (a 280 mm sheet), and cost
+// little to search.
+int ScaleFor(int width, int height)
+{
+    const int longSide = std::max(width, height);
+    return std::clamp((longSide + 550) / 1100, 1, 8);
+}
+
+// The paper is what most of a tile shows: grid lines, traces and text cover
+// far less than a fifth of any tile, so the 80th percentile is paper.
+uint8_t PaperLevel(const TPlane& plane, int x0, int y0, int x1, int y1)
+{
+    std::array<uint32_t, 256> hist{};
+    uint32_t count = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = plane.Row(y);
+        for (int x = x0; x < x1; ++x)
+            ++hist[row[x]];
+        count += uint32_t(x1 - x0);
+    }
+    const uint32_t wanted = count - count / 5;
+    uint32_t seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += hist[size_t(v)];
+        if (seen >= wanted)
+            return uint8_t(v);
+    }
+    return 255;
+}
+
+} // namespace
+
+TPaperLight::TPaperLight(const TPlane& plane, int scale, int tile)
+{
+    const int tileMap = std::max(4, tile / scale);
+    FTile = tileMap * scale;
+    FColumns = std::max(1, (plane.Width + tileMap - 1) / tileMap);
+    FRows = std::max(1, (plane.Height + tileMap - 1) / tileMap);
+    FLevels.assign(size_t(FColumns) * size_t(FRows), 255.f);
+    for (int ty = 0; ty < FRows; ++ty)
+        for (int tx = 0; tx < FColumns; ++tx) {
+            const int x0 = tx * tileMap, y0 = ty * tileMap;
+            const int x1 = std::min(plane.Width, x0 + tileMap), y1 = std::min(plane.Height, y0 + tileMap);
+            if (x1 > x0 && y1 > y0)
+                FLevels[size_t(ty) * size_t(FColumns) + size_t(tx)] = std::max<float>(1.f, PaperLevel(plane, x0, y0, x1, y1));
+        }
+    // A tile filled by a dark printed block (a thick label, a black border)
+    // would pass for dark paper; paper does not change that fast, so each
+    // tile keeps at least what its neighbours say, less a little.
+    std::vector<float> smooth(FLevels);
+    for (int ty = 0; ty < FRows; ++ty)
+        for (int tx = 0; tx < FColumns; ++tx) {
+            float best = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = tx + dx, ny = ty + dy;
+                    if (nx >= 0 && ny >= 0 && nx < FColumns && ny < FRows)
+                        best = std::max(best, FLevels[size_t(ny) * size_t(FColumns) + size_t(nx)]);
+                }
+            float& own = smooth[size_t(ty) * size_t(FColumns) + size_t(tx)];
+            own = std::max(own, best * 0.8f);
+        }
+    FLevels.swap(smooth);
+}
+
+float TPaperLight::At(double x, double y) const
+{
+    if (FLevels.empty())
+        return 255.f;
+    const double fx = std::clamp(x / FTile - 0.5, 0.0, double(FColumns - 1));
+    const double fy = std::clamp(y / FTile - 0.5, 0.0, double(FRows - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, FColumns - 1), y1 = std::min(y0 + 1, FRows - 1);
+    const double ax = fx - x0, ay = fy - y0;
+    auto level = [&](int tx, int ty) { return double(FLevels[size_t(ty) * size_t(FColumns) + size_t(tx)]); };
+    const double top = level(x0, y0) * (1 - ax) + level(x1, y0) * ax;
+    const double bottom = level(x0, y1) * (1 - ax) + level(x1, y1) * ax;
+    return float(top * (1 - ay) + bottom * ay);
+}
+
+void TPaperLight::Row(double y, int count, double step, float* out) const
+{
+    if (FLevels.empty()) {
+        std::fill(out, out + count, 255.f);
+        return;
+    }
+    const double fy = std::clamp(y / FTile - 0.5, 0.0, double(FRows - 1));
+    const int y0 = int(fy), y1 = std::min(y0 + 1, FRows - 1);
+    const double ay = fy - y0;
+    std::vector<float> across(static_cast<size_t>(FColumns) + 1);
+    for (int tx = 0; tx < FColumns; ++tx)
+        across[size_t(tx)] = float(FLevels[size_t(y0) * size_t(FColumns) + size_t(tx)] * (1 - ay) +
+                                   FLevels[size_t(y1) * size_t(FColumns) + size_t(tx)] * ay);
+    across[size_t(FColumns)] = across[size_t(FColumns) - 1];
+    // Sample i lies at x = (i + 0.5) * step; in tile units that grows by a
+    // fixed amount, so the walk needs no division.
+    const double perSample = step / FTile;
+    double fx = 0.5 * perSample - 0.5;
+    int i = 0;
+    for (; i < count && fx < 0; ++i, fx += perSample)
+        out[i] = across[0];
+    const double last = double(FColumns - 1);
+    for (; i < count && fx < last; ++i, fx += perSample) {
+        const int x0 = int(fx);
+        const float ax = float(fx - x0);
+        out[i] = across[size_t(x0)] + (across[size_t(x0) + 1] - across[size_t(x0)]) * ax;
+    }
+    for (; i < count; ++i)
+        out[i] = across[size_t(FColumns) - 1];
+}
+
+TChartMaps ReadChartMaps(const TBitmap& chart)
+{
+    TChartMaps maps;
+    maps.Width = chart.Width();
+    maps.Height = chart.Height();
+    maps.Darkest = TPlane(chart.Width(), chart.Height());
+    maps.Brightest = TPlane(chart.Width(), chart.Height());
+    for (int y = 0; y < chart.Height(); ++y) {
+        const uint8_t* p = chart.ScanLineRead(y);
+        uint8_t* lo = maps.Darkest.Row(y);
+        uint8_t* hi = maps.Brightest.Row(y);
+        for (int x = 0; x < chart.Width(); ++x) {
+            const uint8_t b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+            lo[x] = std::min(b, std::min(g, r));
+            hi[x] = std::max(b, std::max(g, r));
+        }
+    }
+    maps.Scale = ScaleFor(chart.Width(), chart.Height());
+    const int s = maps.Scale;
+    const int w = chart.Width() / s, h = chart.Height() / s;
+    maps.MinChannel = TPlane(w, h);
+    maps.MaxChannel = TPlane(w, h);
+    std::vector<uint32_t> sumMin(static_cast<size_t>(w) * size_t(s)), sumMax(static_cast<size_t>(w) * size_t(s));
+    const uint32_t area = uint32_t(s * s);
+    for (int my = 0; my < h; ++my) {
+        std::fill(sumMin.begin(), sumMin.end(), 0u);
+        std::fill(sumMax.begin(), sumMax.end(), 0u);
+        // Column sums over the block's rows first, then across each block.
+        for (int dy = 0; dy < s; ++dy) {
+            const uint8_t* lo = maps.Darkest.Row(my * s + dy);
+            const uint8_t* hi = maps.Brightest.Row(my * s + dy);
+            for (size_t x = 0; x < sumMin.size(); ++x) {
+                sumMin[x] += lo[x];
+                sumMax[x] += hi[x];
+            }
+        }
+        uint8_t* outMin = maps.MinChannel.Row(my);
+        uint8_t* outMax = maps.MaxChannel.Row(my);
+        for (int mx = 0; mx < w; ++mx) {
+            uint32_t lo = 0, hi = 0;
+            for (int dx = 0; dx < s; ++dx) {
+                lo += sumMin[size_t(mx * s + dx)];
+                hi += sumMax[size_t(mx * s + dx)];
+            }
+            outMin[mx] = uint8_t((lo + area / 2) / area);
+            outMax[mx] = uint8_t((hi + area / 2) / area);
+        }
+    }
+    // Tiles of about a fortieth of the long side: a few large squares.
+    const int tile = std::max(16, std::max(chart.Width(), chart.Height()) / 40);
+    maps.LightMin = TPaperLight(maps.MinChannel, s, tile);
+    maps.LightMax = TPaperLight(maps.MaxChannel, s, tile);
+    return maps;
+}

@@ -1,0 +1,381 @@
+#include "UGridFind.h"
+
+#include "UChartMaps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr double MaxTurnDegrees = 12;
+
+// A printed pixel of the map, relative to the map's centre.
+struct TDot {
+    float X, Y, W;
+};
+
+// The most printed pixels of the map, at most about `most` of them, relative
+// to the map's centre: the strongest lines decide the sharpness, and fewer
+// dots make every tried turn cheaper.
+std::vector<TDot> PrintedDots(const TPlane& printed, uint8_t least, size_t most)
+{
+    std::array<size_t, 256> hist{};
+    for (uint8_t v : printed.Pixels)
+        ++hist[v];
+    int threshold = 255;
+    for (size_t count = hist[255]; threshold > least && count + hist[size_t(threshold - 1)] <= most;)
+        count += hist[size_t(--threshold)];
+    std::vector<TDot> dots;
+    const float cx = printed.Width / 2.f, cy = printed.Height / 2.f;
+    for (int y = 0; y < printed.Height; ++y) {
+        const uint8_t* row = printed.Row(y);
+        for (int x = 0; x < printed.Width; ++x)
+            if (row[x] >= threshold)
+                dots.push_back({x - cx, y - cy, float(row[x])});
+    }
+    return dots;
+}
+
+// How sharply the printed dots gather on lines of the straightened sheet:
+// the sum of squares of both line profiles, which peaks when the lines of
+// the grid (and the baselines, and the text) fall into single bins.
+double Sharpness(const std::vector<TDot>& dots, double degrees, double halfDiagonal, std::vector<double>& bins)
+{
+    const double a = degrees * Pi / 180, c = std::cos(a), s = std::sin(a);
+    const int half = int(std::ceil(halfDiagonal)) + 2;
+    bins.assign(size_t(4 * half), 0.0);
+    double* across = bins.data();
+    double* down = bins.data() + 2 * half;
+    // Each dot shares its weight between the two nearest bins, so that the
+    // sharpness changes smoothly with the turn and has one clear top.
+    for (const TDot& d : dots) {
+        const double u = d.X * c - d.Y * s + half, v = d.X * s + d.Y * c + half;
+        const int iu = int(u), iv = int(v);
+        const double fu = u - iu, fv = v - iv;
+        across[iu] += d.W * (1 - fu);
+        across[iu + 1] += d.W * fu;
+        down[iv] += d.W * (1 - fv);
+        down[iv + 1] += d.W * fv;
+    }
+    double sum = 0;
+    for (double b : bins)
+        sum += b * b;
+    return sum;
+}
+
+double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, double step, double halfDiagonal)
+{
+    std::vector<double> bins;
+    const int n = int(std::lround(range / step));
+    std::vector<double> score(static_cast<size_t>(2 * n + 1));
+    int best = 0;
+    for (int i = -n; i <= n; ++i) {
+        score[size_t(i + n)] = Sharpness(dots, centre + i * step, halfDiagonal, bins);
+        if (score[size_t(i + n)] > score[size_t(best)])
+            best = i + n;
+    }
+    double offset = 0;
+    if (best > 0 && best < 2 * n) {
+        const double l = score[size_t(best - 1)], m = score[size_t(best)], r = score[size_t(best + 1)];
+        const double den = l - 2 * m + r;
+        if (den < 0)
+            offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+    }
+    return centre + (best - n + offset) * step;
+}
+
+// The map reduced by `factor` along each axis, each pixel the mean of its block.
+TPlane Reduce(const TPlane& plane, int factor)
+{
+    TPlane out(plane.Width / factor, plane.Height / factor);
+    std::vector<uint32_t> sums(static_cast<size_t>(out.Width));
+    for (int y = 0; y < out.Height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int dy = 0; dy < factor; ++dy) {
+            const uint8_t* row = plane.Row(y * factor + dy);
+            for (int x = 0; x < out.Width; ++x)
+                for (int dx = 0; dx < factor; ++dx)
+                    sums[size_t(x)] += row[x * factor + dx];
+        }
+        uint8_t* o = out.Row(y);
+        const uint32_t area = uint32_t(factor * factor);
+        for (int x = 0; x < out.Width; ++x)
+            o[x] = uint8_t(sums[size_t(x)] / area);
+    }
+    return out;
+}
+
+std::complex<double> Fourier(const std::vector<double>& p, double frequency)
+{
+    // A rotating phasor, renormalised now and then against drift.
+    const std::complex<double> turn = std::polar(1.0, -2 * Pi * frequency);
+    std::complex<double> phasor = 1, sum = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        sum += p[i] * phasor;
+        phasor *= turn;
+        if ((i & 1023) == 1023)
+            phasor /= std::abs(phasor);
+    }
+    return sum;
+}
+
+double Power(const std::vector<double>& p, double frequency) { return std::norm(Fourier(p, frequency)); }
+
+// The period near `period` (bins) whose frequency holds most power, to a
+// small fraction of a percent: a profile across the sheet holds hundreds of
+// lines, so the peak is narrow.
+double RefinePeriod(const std::vector<double>& p, double period)
+{
+    double best = period;
+    for (double range : {0.02, 0.002}) {
+        const int n = 20;
+        const double step = range / n;
+        std::vector<double> score(2 * n + 1);
+        int bi = 0;
+        for (int i = -n; i <= n; ++i) {
+            score[size_t(i + n)] = Power(p, 1 / (best * (1 + i * step)));
+            if (score[size_t(i + n)] > score[size_t(bi)])
+                bi = i + n;
+        }
+        double offset = 0;
+        if (bi > 0 && bi < 2 * n) {
+            const double l = score[size_t(bi - 1)], m = score[size_t(bi)], r = score[size_t(bi + 1)];
+            const double den = l - 2 * m + r;
+            if (den < 0)
+                offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+        }
+        best *= 1 + (bi - n + offset) * step;
+    }
+    return best;
+}
+
+} // namespace
+
+TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int scale)
+{
+    TPlane printed(minChannel.Width, minChannel.Height);
+    std::vector<float> light(static_cast<size_t>(minChannel.Width));
+    for (int y = 0; y < minChannel.Height; ++y) {
+        lightMin.Row((y + 0.5) * scale, minChannel.Width, scale, light.data());
+        const uint8_t* in = minChannel.Row(y);
+        uint8_t* out = printed.Row(y);
+        for (int x = 0; x < minChannel.Width; ++x) {
+            const float v = 255.f * (1.f - in[x] / light[size_t(x)]);
+            out[x] = uint8_t(std::clamp(v, 0.f, 255.f));
+        }
+    }
+    return printed;
+}
+
+double FindTurn(const TPlane& printed)
+{
+    if (printed.Width < 16 || printed.Height < 16)
+        return 0;
+    // First over all turns on a much reduced map: there the peaks of the
+    // sharpness are wide enough for coarse steps, and the fine grid, whose
+    // crossings also line up along slopes of 1:5, is blurred away, leaving
+    // the baselines, the text lines and the large squares.
+    const TPlane small = Reduce(printed, 8);
+    std::vector<TDot> dots = PrintedDots(small, 16, 10000);
+    if (dots.size() < 50)
+        return 0;
+    double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.4, std::hypot(small.Width, small.Height) / 2);
+    const TPlane half = Reduce(printed, 2);
+    dots = PrintedDots(half, 24, 40000);
+    const double halfDiagonal = std::hypot(half.Width, half.Height) / 2;
+    turn = BestTurnNear(dots, turn, 0.5, 0.05, halfDiagonal);
+    turn = BestTurnNear(dots, turn, 0.05, 0.005, halfDiagonal);
+    return std::clamp(turn, -MaxTurnDegrees, MaxTurnDegrees);
+}
+
+TProfile LineProfile(const TPlane& printed, double degrees, bool across)
+{
+    TProfile profile;
+    const int q = profile.BinsPerPixel;
+    const double a = degrees * Pi / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
+    const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
+    profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
+    for (int y = 0; y < printed.Height; ++y) {
+        const uint8_t* row = printed.Row(y);
+        const double dy = y + 0.5 - cy;
+        for (int x = 0; x < printed.Width; ++x) {
+            if (row[x] == 0)
+                continue;
+            const double dx = x + 0.5 - cx;
+            const double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q;
+            const int i = int(t);
+            const double f = t - i;
+            profile.Values[size_t(i)] += row[x] * (1 - f);
+            profile.Values[size_t(i) + 1] += row[x] * f;
+        }
+    }
+    // Only where the sheet lies: the ends of the profile are empty canvas.
+    auto first = std::find_if(profile.Values.begin(), profile.Values.end(), [](double v) { return v > 0; });
+    auto last = std::find_if(profile.Values.rbegin(), profile.Values.rend(), [](double v) { return v > 0; }).base();
+    if (first >= last) {
+        profile.Values.clear();
+        return profile;
+    }
+    profile.Origin = double(first - profile.Values.begin()) / q - half;
+    std::vector<double> kept(first, last);
+    double mean = 0;
+    for (double v : kept)
+        mean += v;
+    mean /= double(kept.size());
+    for (double& v : kept)
+        v -= mean;
+    profile.Values.swap(kept);
+    return profile;
+}
+
+TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
+{
+    TGridPitch pitch;
+    const int q = profile.BinsPerPixel;
+    // The profile softened over a map pixel (grid lines one pixel wide land
+    // on whole pixels, so their period in bins is rarely whole), with what is
+    // broader than a grid line taken away: the lines' pattern is what repeats.
+    std::vector<double> p;
+    const int n = int(profile.Values.size());
+    if (n < 64 * q)
+        return pitch;
+    {
+        std::vector<double> prefix(size_t(n) + 1, 0.0);
+        for (int i = 0; i < n; ++i)
+            prefix[size_t(i) + 1] = prefix[size_t(i)] + profile.Values[size_t(i)];
+        auto mean = [&](int i, int r) {
+            const int a = std::max(0, i - r), b = std::min(n, i + r + 1);
+            return (prefix[size_t(b)] - prefix[size_t(a)]) / (b - a);
+        };
+        // Two boxes of one map pixel make a triangle that evens out where
+        // whole pixels put the weight; the wide box is the local level.
+        std::vector<double> box(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            box[size_t(i)] = mean(i, q / 2);
+        p.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, i - q / 2), b = std::min(n - 1, i + q / 2);
+            double t = 0;
+            for (int k = a; k <= b; ++k)
+                t += box[size_t(k)];
+            p[size_t(i)] = t / (b - a + 1) - mean(i, 3 * q);
+        }
+    }
+    // The autocorrelation: a shift by the pattern's period lays every line on
+    // a line; a shift by a fraction of it lays lines on paper, so fractions
+    // never pass for the period (as aliased harmonics could).
+    const int longest = n / 6;
+    std::vector<double> r(static_cast<size_t>(longest) + 2, 0.0);
+    double zero = 0;
+    for (int i = 0; i < n; ++i)
+        zero += p[size_t(i)] * p[size_t(i)];
+    if (zero <= 0)
+        return pitch;
+    for (int t = 1; t <= longest + 1; ++t) {
+        double sum = 0;
+        for (int i = 0; i + t < n; ++i)
+            sum += p[size_t(i)] * p[size_t(i + t)];
+        r[size_t(t)] = sum / zero * n / (n - t);
+    }
+    // The period is the shift whose every multiple lays lines on lines: the
+    // mean of r over its first multiples. A lone high peak (two families of
+    // lines meeting by chance, or pixels beating with a fine grid) has
+    // multiples that fall between lines.
+    auto at = [&](double t) {
+        const int i = int(t);
+        const double f = t - i;
+        return r[size_t(i)] * (1 - f) + r[size_t(i) + 1] * f;
+    };
+    auto comb = [&](double t) {
+        const int k = std::min(8, int(longest / t));
+        double sum = 0;
+        for (int j = 1; j <= k; ++j)
+            sum += at(j * t);
+        return sum / k;
+    };
+    // The pattern's period: of the best shift and its whole fractions, the
+    // smallest that still lays lines on lines as well (every multiple of a
+    // period is one too, and may even score a little higher).
+    double bestComb = 0, bestShift = 0;
+    const double first = 2.0 * q, lastPeriod = longest / 3.0;
+    for (double t = first; t <= lastPeriod; t += 0.25) {
+        const double c = comb(t);
+        if (c > bestComb) {
+            bestComb = c;
+            bestShift = t;
+        }
+    }
+    if (bestComb < 0.15)
+        return pitch;
+    auto bestNear = [&](double t, double& value) {
+        double bt = t;
+        value = comb(t);
+        for (double d = -1; d <= 1; d += 0.25)
+            if (t + d >= first && comb(t + d) > value) {
+                value = comb(t + d);
+                bt = t + d;
+            }
+        return bt;
+    };
+    double periodBins = bestShift;
+    for (int k = 16; k >= 2; --k) {
+        if (bestShift / k < first)
+            continue;
+        double value = 0;
+        const double t = bestNear(bestShift / k, value);
+        if (value >= 0.85 * bestComb) {
+            periodBins = t;
+            break;
+        }
+    }
+    const double period = periodBins;
+    // The value of r near a fractional shift, at the best bin within a
+    // quarter of a map pixel.
+    auto near = [&](double t) {
+        const int c = int(std::lround(t));
+        double best = -1;
+        for (int d = -q / 4; d <= q / 4; ++d)
+            if (c + d >= 1 && c + d <= longest + 1)
+                best = std::max(best, r[size_t(c + d)]);
+        return best;
+    };
+    pitch.Found = true;
+    double small = period;
+    const bool fifthsShow = period / 5.0 >= 1.5 * q && near(period / 5.0) > 0.2 * at(period) &&
+                            near(period / 5.0) > near(period / 10.0) + 0.1 && near(2 * period / 5.0) > near(period / 10.0) + 0.1;
+    if (fifthsShow) {
+        small = period / 5.0;
+        pitch.FiveFold = true;
+    } else if (sheetSpan * q / period < 60) {
+        // Lines of one kind only: fewer than sixty of them across the sheet
+        // are five millimetres apart (no sheet is that small in millimetres).
+        small = period / 5.0;
+    }
+    // The exact pitch from the full-resolution profile: the small lines, or
+    // failing them the large ones, hundreds across the sheet.
+    const double strongest = pitch.FiveFold || small == period ? small : period;
+    const double refined = RefinePeriod(profile.Values, strongest) / q;
+    pitch.SmallPitch = strongest == small ? refined : refined / 5;
+    return pitch;
+}
+
+std::vector<double> LinePositions(const TProfile& profile, double period)
+{
+    std::vector<double> lines;
+    const double q = profile.BinsPerPixel;
+    const double bins = period * q;
+    if (profile.Values.empty() || bins <= 0)
+        return lines;
+    const std::complex<double> f = Fourier(profile.Values, 1 / bins);
+    double first = -std::arg(f) / (2 * Pi) * bins;
+    while (first < 0)
+        first += bins;
+    for (double i = first; i < double(profile.Values.size()); i += bins)
+        lines.push_back(profile.Origin + i / q);
+    return lines;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The millimetre grid of a chart: the turn of the sheet and the pitch of its
+// squares, read from the map of everything printed (UChartMaps).
+
+#include "UPlane.h"
+
+#include <vector>
+
+// 0 paper .. 255 fully printed, on the reduced map.
+TPlane PrintedMap(const TPlane& minChannel, const class TPaperLight& lightMin, int scale);
+
+// The sheet's turn in degrees, anticlockwise positive as seen, within ±12°.
+// Grid lines, trace baselines and text lines all run along the sheet's axes.
+double FindTurn(const TPlane& printed);
+
+// A profile of the printed map across one family of lines of the
+// straightened sheet, in bins of 1/BinsPerPixel map pixels.
+struct TProfile {
+    int BinsPerPixel = 4;
+    double Origin = 0; // where bin 0 lies, in map pixels from the map's centre
+    std::vector<double> Values;
+};
+
+// Horizontal lines (Across = false: the profile runs down the sheet) or
+// vertical lines (Across = true: it runs along the sheet).
+TProfile LineProfile(const TPlane& printed, double degrees, bool across);
+
+struct TGridPitch {
+    bool Found = false;
+    double SmallPitch = 0; // map pixels per millimetre
+    bool FiveFold = false; // every fifth line stands out (large squares seen)
+};
+
+// `sheetSpan` is the sheet's extent along the profile in map pixels; it
+// settles whether lines seen alone are a millimetre or five apart.
+TGridPitch FindPitch(const TProfile& profile, double sheetSpan);
+
+// Where lines `period` map pixels apart lie along the profile, in map pixels
+// from the map's centre: every one of them across the profile's span.
+std::vector<double> LinePositions(const TProfile& profile, double period);

@@ -1,0 +1,26 @@
+#pragma once
+// The pen's ink on a chart: dark in every colour channel, where the grid's
+// lines are coloured (dark in some channels only) or lighter than the pen.
+
+#include "UBitmap.h"
+#include "UChartMaps.h"
+#include "UColor.h"
+#include "UPaper.h"
+#include "UPlane.h"
+
+// ink = (darkness − Chroma · colourfulness − Floor) / (1 − Floor), clamped,
+// with darkness 1 − brightest channel / paper and colourfulness the spread of
+// the channels / paper. Chroma and Floor are chosen so that the grid's own
+// colour gives no ink at all.
+struct TInkRule {
+    double Chroma = 0;
+    double Floor = 0.1;
+};
+
+TInkRule InkRuleFor(bool gridFound, TColor gridColour);
+
+// On the chart as it lies.
+TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule);
+
+// The plane turned straight onto a canvas of `width` x `height`.
+TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height);

@@ -1,0 +1,27 @@
+#pragma once
+// The lead names printed on a chart ("I", "aVR", "V5" …), read from the
+// shapes of their ink: where they can be read, they say which lead a panel
+// shows better than any layout's standard order.
+
+#include "ULeadNames.h"
+#include "UPaper.h"
+#include "UPlane.h"
+
+#include <array>
+#include <vector>
+
+struct TLabelRead {
+    // The name's ink on the straightened sheet, in pixels; Right and Bottom exclusive.
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+    TLead Lead = TLead::I;    // the best reading
+    double Confidence = 0;   // 0 .. 1: how clearly the best reading beats the others
+    std::array<double, LeadCount> Scores{}; // 0 .. 1 per lead name, for callers that weigh alternatives
+};
+
+// Every group of ink on the sheet that reads as a lead name, top to bottom
+// and left to right. `pxPerMm` (0 when the sheet has no grid) sizes what a
+// printed name can be.
+std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm);

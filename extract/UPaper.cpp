@@ -1,0 +1,135 @@
+#include "UPaper.h"
+
+#include "UChartMaps.h"
+#include "UGridFind.h"
+#include "UInkMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& outHeight)
+{
+    TSheetTurn turn;
+    turn.Degrees = degrees;
+    const double c = std::abs(std::cos(Radians(degrees))), s = std::abs(std::sin(Radians(degrees)));
+    outWidth = int(std::ceil(width * c + height * s - 1e-9));
+    outHeight = int(std::ceil(width * s + height * c - 1e-9));
+    turn.CentreX = width / 2.0;
+    turn.CentreY = height / 2.0;
+    turn.OutCentreX = outWidth / 2.0;
+    turn.OutCentreY = outHeight / 2.0;
+    return turn;
+}
+
+// The colour of the grid's darkest lines. Along a vertical line the chart is
+// mostly line (the pen crosses it only briefly, where a horizontal line may
+// be a baseline for its whole length), so each line's middle colour is its
+// own; of those, the dark tenth are the large squares' lines.
+TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn& mapTurn,
+                  const std::vector<double>& lines, double spanHalf)
+{
+    const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
+    const double cx = maps.MinChannel.Width / 2.0, cy = maps.MinChannel.Height / 2.0;
+    const double step = 2.0 / maps.Scale;
+    std::vector<TColor> lineColours;
+    std::vector<uint8_t> reds, greens, blues;
+    for (double u : lines) {
+        reds.clear();
+        greens.clear();
+        blues.clear();
+        for (double v = -spanHalf; v <= spanHalf; v += step) {
+            // Straight map coordinates back to the map, then to the chart.
+            const double mx = cx + u * c + v * s, my = cy - u * s + v * c;
+            const int x = int(mx * maps.Scale), y = int(my * maps.Scale);
+            if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
+                continue;
+            // The line's core: the darkest pixel across it.
+            int bestLo = 256;
+            const uint8_t* best = nullptr;
+            const uint8_t* row = chart.ScanLineRead(y);
+            for (int dx = -1; dx <= 1; ++dx) {
+                const uint8_t* p = row + 3 * (x + dx);
+                const int lo = std::min({p[0], p[1], p[2]});
+                if (lo < bestLo) {
+                    bestLo = lo;
+                    best = p;
+                }
+            }
+            blues.push_back(best[0]);
+            greens.push_back(best[1]);
+            reds.push_back(best[2]);
+        }
+        if (reds.size() < 8)
+            continue;
+        auto middle = [](std::vector<uint8_t>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return uint32_t(v[v.size() / 2]);
+        };
+        lineColours.push_back(RGB(middle(reds), middle(greens), middle(blues)));
+    }
+    if (lineColours.empty())
+        return clWhite;
+    auto darkness = [](TColor col) { return std::max({RedOf(col), GreenOf(col), BlueOf(col)}) + std::min({RedOf(col), GreenOf(col), BlueOf(col)}); };
+    std::sort(lineColours.begin(), lineColours.end(), [&](TColor x, TColor y) { return darkness(x) < darkness(y); });
+    return lineColours[lineColours.size() / 10];
+}
+
+} // namespace
+
+TPointD TSheetTurn::ToChart(TPointD straight) const
+{
+    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
+    const double u = straight.X - OutCentreX, v = straight.Y - OutCentreY;
+    return {CentreX + u * c + v * s, CentreY - u * s + v * c};
+}
+
+TPointD TSheetTurn::ToStraight(TPointD chart) const
+{
+    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
+    const double dx = chart.X - CentreX, dy = chart.Y - CentreY;
+    return {OutCentreX + dx * c - dy * s, OutCentreY + dx * s + dy * c};
+}
+
+TPaper FindPaper(const TBitmap& source)
+{
+    const TBitmap chart = source.PixelFormat() == TPixelFormat::pf24bit ? source : ConvertTo24(source);
+    TPaper paper;
+    const TChartMaps maps = ReadChartMaps(chart);
+    const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
+    const double degrees = FindTurn(printed);
+
+    const TProfile down = LineProfile(printed, degrees, false);
+    const TProfile across = LineProfile(printed, degrees, true);
+    const TGridPitch rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
+    const TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+
+    int outWidth = 0, outHeight = 0;
+    paper.Turn = TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight);
+    // Both line families must agree on a millimetre within a tenth: a sheet
+    // is printed on square paper, and a lone family is more likely text.
+    if (rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1) {
+        paper.GridFound = true;
+        paper.PxPerMmX = columns.SmallPitch * maps.Scale;
+        paper.PxPerMmY = rows.SmallPitch * maps.Scale;
+        int outMapW = 0, outMapH = 0;
+        const TSheetTurn mapTurn = TurnOf(degrees, maps.MinChannel.Width, maps.MinChannel.Height, outMapW, outMapH);
+        paper.GridColour = LineColour(chart, maps, mapTurn, LinePositions(across, columns.SmallPitch),
+                                      double(down.Values.size()) / down.BinsPerPixel / 2);
+    }
+    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
+    TPlane ink = ChartInk(maps, rule);
+    // A turn that moves the sheet's corners by less than a quarter pixel is
+    // left alone: straightening would only blur the ink.
+    if (std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
+        paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
+        paper.Ink = std::move(ink);
+    } else {
+        paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
+    }
+    return paper;
+}

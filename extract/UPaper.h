@@ -1,0 +1,40 @@
+#pragma once
+// The paper of a chart: its millimetre grid (colour, pitch, the turn of the
+// sheet) and the ink on it with the grid taken out, on a straightened sheet.
+// First step of the extraction: chart → paper → panels → traces → signals.
+
+#include "UBitmap.h"
+#include "UColor.h"
+#include "UPlane.h"
+
+// How the straightened sheet lies in the chart picture: a turn about the
+// picture's centre, on a canvas grown so that no corner of the chart is lost.
+struct TSheetTurn {
+    double Degrees = 0; // the sheet's turn as seen in the chart, anticlockwise positive
+    double CentreX = 0; // the turn's centre in the chart
+    double CentreY = 0;
+    double OutCentreX = 0; // the same point on the straightened sheet
+    double OutCentreY = 0;
+
+    TPointD ToChart(TPointD straight) const;
+    TPointD ToStraight(TPointD chart) const;
+};
+
+struct TPaper {
+    // Trace and text ink on the straightened sheet: 0 paper or grid, 255 the
+    // full darkness of the pen. Grid lines, however dark their colour, are 0.
+    TPlane Ink;
+    TSheetTurn Turn;
+    bool GridFound = false;
+    // Pixels per millimetre along the sheet's x and y, from the grid's small
+    // squares (five of them make a large square). 0 without a grid.
+    double PxPerMmX = 0;
+    double PxPerMmY = 0;
+    // The colour of the grid's lines (the large squares' where they differ);
+    // white without a grid.
+    TColor GridColour = clWhite;
+};
+
+// Any picture the readers give. Raises nothing for a picture without a grid
+// (GridFound false); the caller decides what the chart lacks.
+TPaper FindPaper(const TBitmap& chart);

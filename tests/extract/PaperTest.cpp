@@ -1,0 +1,122 @@
+#include "UImageFile.h"
+#include "UPaper.h"
+
+#include "TestData.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+// One chart of the dev set as its index describes it.
+struct TDevChart {
+    std::string File;
+    double Dpi = 0;
+    double Rotation = 0;
+};
+
+std::vector<TDevChart> DevCharts()
+{
+    std::vector<TDevChart> charts;
+    std::ifstream in(SharedTestData("ecg/truth/index.csv"));
+    std::string line;
+    std::getline(in, line); // header: stem,file,group,record,seed,dpi,grid,...,rotation_deg,...
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');)
+            f.push_back(cell);
+        if (f.size() < 12)
+            continue;
+        charts.push_back({f[1], std::stod(f[5]), std::stod(f[11])});
+    }
+    return charts;
+}
+
+TBitmap WhiteSheet(int w, int h)
+{
+    TBitmap b(w, h, TPixelFormat::pf24bit, true);
+    b.FillBytes(255);
+    return b;
+}
+
+void Ink(TBitmap& b, int x, int y)
+{
+    uint8_t* p = b.ScanLine(y) + 3 * x;
+    p[0] = p[1] = p[2] = 20;
+}
+
+} // namespace
+
+// Every dev chart: the sheet's turn within 0.02°, the grid's pitch within
+// 0.05 % of the printing resolution (a tenth of a millimetre over the 10 s
+// of a rhythm strip), the grid's colour not taken for ink.
+TEST(Paper, DevChartsGiveTheirTurnAndPitch)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const auto charts = DevCharts();
+    ASSERT_FALSE(charts.empty());
+    for (const TDevChart& c : charts) {
+        SCOPED_TRACE(c.File);
+        const TPaper paper = FindPaper(LoadImageFile(SharedTestData("ecg/truth/" + c.File).string()));
+        ASSERT_TRUE(paper.GridFound);
+        const double expected = c.Dpi / 25.4;
+        EXPECT_NEAR(paper.PxPerMmX / expected, 1.0, 5e-4);
+        EXPECT_NEAR(paper.PxPerMmY / expected, 1.0, 1e-3);
+        EXPECT_NEAR(paper.Turn.Degrees, c.Rotation, 0.02);
+        // Paper and grid give no ink: a grid covers a fifth of the sheet or
+        // more, the pen and the text a few hundredths.
+        size_t inked = 0;
+        for (uint8_t v : paper.Ink.Pixels)
+            inked += v > 128;
+        EXPECT_LT(double(inked) / double(paper.Ink.Pixels.size()), 0.06);
+    }
+}
+
+// A sheet without a grid: a few pen lines turned by 4°. The turn is read from
+// them, no grid is claimed, and the lines are ink on the straightened sheet,
+// horizontal there.
+TEST(Paper, SheetWithoutGridIsStraightenedByItsLines)
+{
+    const int w = 1200, h = 900;
+    TBitmap chart = WhiteSheet(w, h);
+    const double t = 4 * M_PI / 180;
+    for (int line = 0; line < 5; ++line)
+        for (int i = -500; i <= 500; ++i) {
+            const double y0 = 150.0 + line * 150 - h / 2.0;
+            // Turned anticlockwise as seen: going right, the line rises.
+            const double x = w / 2.0 + i * std::cos(t) + y0 * std::sin(t);
+            const double y = h / 2.0 - i * std::sin(t) + y0 * std::cos(t);
+            for (int d = 0; d < 3; ++d)
+                Ink(chart, int(x), int(y) + d);
+        }
+    const TPaper paper = FindPaper(chart);
+    EXPECT_FALSE(paper.GridFound);
+    EXPECT_NEAR(paper.Turn.Degrees, 4.0, 0.05);
+    // The middle line's row on the straightened sheet is inked across most
+    // of its length, in one place.
+    const TPointD mid = paper.Turn.ToStraight({w / 2.0, 450.0 + 1});
+    int inkedColumns = 0;
+    for (int x = int(mid.X) - 400; x < int(mid.X) + 400; ++x) {
+        bool inked = false;
+        for (int dy = -3; dy <= 3; ++dy)
+            inked |= paper.Ink.At(x, int(mid.Y) + dy) > 100;
+        inkedColumns += inked;
+    }
+    EXPECT_GT(inkedColumns, 780);
+}
+
+TEST(Paper, TurnMapsBackAndForth)
+{
+    TSheetTurn turn;
+    turn.Degrees = -7.5;
+    turn.CentreX = 100;
+    turn.CentreY = 50;
+    turn.OutCentreX = 120;
+    turn.OutCentreY = 70;
+    const TPointD p = turn.ToChart(turn.ToStraight({33.25, -4.5}));
+    EXPECT_NEAR(p.X, 33.25, 1e-9);
+    EXPECT_NEAR(p.Y, -4.5, 1e-9);
+}
