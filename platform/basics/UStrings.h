@@ -46,4 +46,10 @@ inline constexpr const char* NoTraceBands = "no trace bands found: after cluster
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// The electrical axis and its categories
+inline constexpr const char* AxisNormal = "нормальная";
+inline constexpr const char* AxisLeft = "отклонение влево";
+inline constexpr const char* AxisRight = "отклонение вправо";
+inline constexpr const char* AxisExtreme = "крайнее отклонение";
+inline constexpr const char* AxisUndetermined = "не определена";
 } // namespace Msg
