@@ -1,3 +1,4 @@
+#include "Errors.h"
 #include "UErrors.h"
 #include "UFileIO.h"
 #include "UImageFile.h"
@@ -44,14 +45,9 @@ void ExpectSameAsQt(const std::filesystem::path& file)
     EXPECT_EQ(differing, 0);
 }
 
-std::string ErrorOf(const std::vector<uint8_t>& bytes)
+std::string DecodeError(const std::vector<uint8_t>& bytes)
 {
-    try {
-        DecodeImage(bytes.data(), bytes.size());
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "";
+    return ErrorOf([&] { DecodeImage(bytes.data(), bytes.size()); });
 }
 
 } // namespace
@@ -70,7 +66,7 @@ TEST(Png, TruncatedAndForeignFilesAreRefused)
     std::vector<uint8_t> bytes = ReadFileBytes(SharedTestData("ecg/truth/dc002.png").string());
     ASSERT_TRUE(LooksLikePng(bytes.data(), bytes.size()));
     bytes.resize(bytes.size() / 2);
-    EXPECT_NE(ErrorOf(bytes), "");
+    EXPECT_NE(DecodeError(bytes), "");
     const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
-    EXPECT_NE(ErrorOf(text).find("not a picture"), std::string::npos);
+    EXPECT_NE(DecodeError(text).find("not a picture"), std::string::npos);
 }
