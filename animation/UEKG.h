@@ -17,7 +17,7 @@ class TData;
 class TEKG {
 public:
     explicit TEKG(TData& data, std::unique_ptr<ITimer> timer = nullptr);
-    virtual ~TEKG();
+    ~TEKG();
     TEKG(const TEKG&) = delete;
     TEKG& operator=(const TEKG&) = delete;
 

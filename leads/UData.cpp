@@ -102,8 +102,6 @@ std::string QuotedPiece(std::string_view piece)
 
 TData::TData() { Clear(); }
 
-TData::~TData() { Clear(); }
-
 void TData::Clear() { Values.clear(); }
 
 void TData::LoadFromFile(const std::string& fileName)

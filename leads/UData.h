@@ -22,7 +22,6 @@ inline constexpr size_t MaxLeadRows = 1'000'000;
 class TData {
 public:
     TData();
-    virtual ~TData();
 
     TArrData Values;
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them: the Google Benchmark table,
 # a summary of every figure as time and as a ratio to its floor, then the
-# command-line tool over 100 sample charts and, when the tool has it, the
-# GIF export of a 10,000-row lead table.
+# command-line tool over 100 sample charts and the GIF export of a
+# 10,000-row lead table.
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=pan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,23 +62,19 @@ for kind in jpg bmp; do
   done
 done
 
-if "$cli" --help 2>/dev/null | grep -qw animate; then
-  python3 - "$tmp/table.txt" <<'PY'
+python3 - "$tmp/table.txt" <<'PY'
 import math, sys
 with open(sys.argv[1], "w", newline="") as f:
     for i in range(10000):
         f.write("\t".join("%.15g" % (0.5 + 0.45 * math.sin(i * 0.013 + k * 0.7)) for k in range(6)) + "\r\n")
 PY
-  start=$(now)
-  "$cli" animate "$tmp/table.txt" --output "$tmp/table.gif" --size 400x300 --decimal-separator .
-  end=$(now)
-  secs=$(elapsed "$start" "$end")
-  verdict=$(awk -v t="$secs" 'BEGIN { print (t < 2 ? "ok" : "MISSED") }')
-  size=$(( $(stat -c %s "$tmp/table.gif") / 1024 ))
-  rows+=("animate 10,000 rows 400x300|$size KiB GIF|$secs s|< 2 s|$verdict")
-else
-  rows+=("animate 10,000 rows 400x300|-|-|< 2 s|skipped: no animate subcommand")
-fi
+start=$(now)
+"$cli" animate "$tmp/table.txt" --output "$tmp/table.gif" --size 400x300 --decimal-separator .
+end=$(now)
+secs=$(elapsed "$start" "$end")
+verdict=$(awk -v t="$secs" 'BEGIN { print (t < 2 ? "ok" : "MISSED") }')
+size=$(( $(stat -c %s "$tmp/table.gif") / 1024 ))
+rows+=("animate 10,000 rows 400x300|$size KiB GIF|$secs s|< 2 s|$verdict")
 
 echo
 echo "tavellin-cli ($cores cores):"

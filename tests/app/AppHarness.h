@@ -5,6 +5,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UDialogs.h"
+#include "UProduct.h"
 #include "UStartup.h"
 #include "UnitMain.h"
 
@@ -61,7 +62,7 @@ protected:
     {
         StartModules(nullptr);
         application = std::make_unique<TApplication>(dialogs);
-        application->Title = "Тавеллин";
+        application->Title = QString::fromUtf8(Product::Name);
         Application = application.get();
         formOwner = std::make_unique<TFormMain>();
         form = formOwner.get();

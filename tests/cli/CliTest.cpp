@@ -10,6 +10,7 @@
 #include "UFileIO.h"
 #include "UImage.h"
 #include "UJpeg.h"
+#include "UProduct.h"
 #include "UMemo.h"
 #include "UStrings.h"
 #include "UText.h"
@@ -407,7 +408,7 @@ TEST_F(CliTest, HelpAndVersion)
 {
     const TRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Out, std::string("tavellin-cli ") + TAVELLIN_VERSION + "\n");
+    EXPECT_EQ(version.Out, std::string("tavellin-cli ") + Product::Version + "\n");
     const TRun help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("digitize"), std::string::npos);
