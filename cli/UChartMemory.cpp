@@ -50,7 +50,13 @@ uint64_t ChartMemoryEstimate(const std::string& path)
     // past theirs before any pixel memory is taken.
     const uint64_t fileBytes = uint64_t(info.st_size) > MaxChartFileBytes ? 0 : uint64_t(info.st_size);
     const std::optional<TPictureSize> size = PeekPictureSize(head.data(), head.size());
-    if (fileBytes == 0 || !size || !PictureSizeAllowed(size->Width, size->Height))
+    if (fileBytes == 0)
+        return 0;
+    // A picture whose size only decoding tells (a PDF page, a TIFF directory
+    // past the first bytes) may be as large as any.
+    if (!size && SniffImageFormat(head.data(), head.size()) != TImageFormat::Unknown)
+        return LargestChart();
+    if (!size || !PictureSizeAllowed(size->Width, size->Height))
         return fileBytes;
     return fileBytes + uint64_t(size->Width) * uint64_t(size->Height) * RoadBytesPerPixel;
 }

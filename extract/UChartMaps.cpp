@@ -1,5 +1,7 @@
 #include "UChartMaps.h"
 
+#include "UVectorClones.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -35,6 +37,21 @@ uint8_t PaperLevel(const TPlane& plane, int x0, int y0, int x1, int y1)
             return uint8_t(v);
     }
     return 255;
+}
+
+VECTOR_CLONES void ChannelRange(const uint8_t* p, int width, uint8_t* lo, uint8_t* hi)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint8_t b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+        lo[x] = std::min(b, std::min(g, r));
+        hi[x] = std::max(b, std::max(g, r));
+    }
+}
+
+VECTOR_CLONES void AddRow(const uint8_t* row, size_t count, uint32_t* sums)
+{
+    for (size_t x = 0; x < count; ++x)
+        sums[x] += row[x];
 }
 
 } // namespace
@@ -101,18 +118,21 @@ void TPaperLight::Row(double y, int count, double step, float* out) const
         across[size_t(tx)] = float(FLevels[size_t(y0) * size_t(FColumns) + size_t(tx)] * (1 - ay) +
                                    FLevels[size_t(y1) * size_t(FColumns) + size_t(tx)] * ay);
     across[size_t(FColumns)] = across[size_t(FColumns) - 1];
-    // Sample i lies at x = (i + 0.5) * step; in tile units that grows by a
-    // fixed amount, so the walk needs no division.
+    // Sample i lies at x = (i + 0.5) * step, in tile units fx = (i + 0.5) *
+    // step / tile - 0.5; between two tile centres the light is a straight
+    // line, walked by adding its slope.
     const double perSample = step / FTile;
-    double fx = 0.5 * perSample - 0.5;
     int i = 0;
-    for (; i < count && fx < 0; ++i, fx += perSample)
+    for (; i < count && (i + 0.5) * perSample - 0.5 < 0; ++i)
         out[i] = across[0];
-    const double last = double(FColumns - 1);
-    for (; i < count && fx < last; ++i, fx += perSample) {
-        const int x0 = int(fx);
-        const float ax = float(fx - x0);
-        out[i] = across[size_t(x0)] + (across[size_t(x0) + 1] - across[size_t(x0)]) * ax;
+    for (int tx = 0; tx + 1 < FColumns && i < count; ++tx) {
+        // Samples whose fx lies in [tx, tx + 1).
+        const int end = std::min(count, int(std::ceil((tx + 1.5) / perSample - 0.5)));
+        const float slope = across[size_t(tx) + 1] - across[size_t(tx)];
+        const float perStep = float(perSample) * slope;
+        float v = across[size_t(tx)] + float((i + 0.5) * perSample - 0.5 - tx) * slope;
+        for (; i < end; ++i, v += perStep)
+            out[i] = v;
     }
     for (; i < count; ++i)
         out[i] = across[size_t(FColumns) - 1];
@@ -125,16 +145,8 @@ TChartMaps ReadChartMaps(const TBitmap& chart)
     maps.Height = chart.Height();
     maps.Darkest = TPlane(chart.Width(), chart.Height());
     maps.Brightest = TPlane(chart.Width(), chart.Height());
-    for (int y = 0; y < chart.Height(); ++y) {
-        const uint8_t* p = chart.ScanLineRead(y);
-        uint8_t* lo = maps.Darkest.Row(y);
-        uint8_t* hi = maps.Brightest.Row(y);
-        for (int x = 0; x < chart.Width(); ++x) {
-            const uint8_t b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
-            lo[x] = std::min(b, std::min(g, r));
-            hi[x] = std::max(b, std::max(g, r));
-        }
-    }
+    for (int y = 0; y < chart.Height(); ++y)
+        ChannelRange(chart.ScanLineRead(y), chart.Width(), maps.Darkest.Row(y), maps.Brightest.Row(y));
     maps.Scale = ScaleFor(chart.Width(), chart.Height());
     const int s = maps.Scale;
     const int w = chart.Width() / s, h = chart.Height() / s;
@@ -147,12 +159,8 @@ TChartMaps ReadChartMaps(const TBitmap& chart)
         std::fill(sumMax.begin(), sumMax.end(), 0u);
         // Column sums over the block's rows first, then across each block.
         for (int dy = 0; dy < s; ++dy) {
-            const uint8_t* lo = maps.Darkest.Row(my * s + dy);
-            const uint8_t* hi = maps.Brightest.Row(my * s + dy);
-            for (size_t x = 0; x < sumMin.size(); ++x) {
-                sumMin[x] += lo[x];
-                sumMax[x] += hi[x];
-            }
+            AddRow(maps.Darkest.Row(my * s + dy), sumMin.size(), sumMin.data());
+            AddRow(maps.Brightest.Row(my * s + dy), sumMax.size(), sumMax.data());
         }
         uint8_t* outMin = maps.MinChannel.Row(my);
         uint8_t* outMax = maps.MaxChannel.Row(my);

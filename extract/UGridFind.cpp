@@ -180,15 +180,15 @@ double FindTurn(const TPlane& printed)
     // crossings also line up along slopes of 1:5, is blurred away, leaving
     // the baselines, the text lines and the large squares.
     const TPlane small = Reduce(printed, 8);
-    std::vector<TDot> dots = PrintedDots(small, 16, 10000);
+    std::vector<TDot> dots = PrintedDots(small, 16, 6000);
     if (dots.size() < 50)
         return 0;
     double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.4, std::hypot(small.Width, small.Height) / 2);
     const TPlane half = Reduce(printed, 2);
-    dots = PrintedDots(half, 24, 40000);
+    dots = PrintedDots(half, 24, 25000);
     const double halfDiagonal = std::hypot(half.Width, half.Height) / 2;
-    turn = BestTurnNear(dots, turn, 0.5, 0.05, halfDiagonal);
-    turn = BestTurnNear(dots, turn, 0.05, 0.005, halfDiagonal);
+    turn = BestTurnNear(dots, turn, 0.5, 0.1, halfDiagonal);
+    turn = BestTurnNear(dots, turn, 0.1, 0.02, halfDiagonal);
     return std::clamp(turn, -MaxTurnDegrees, MaxTurnDegrees);
 }
 
@@ -200,19 +200,14 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across)
     const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
     const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
     profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
+    // Along a row the profile position grows by a fixed step.
+    const double step = (across ? c : s) * q;
     for (int y = 0; y < printed.Height; ++y) {
         const uint8_t* row = printed.Row(y);
-        const double dy = y + 0.5 - cy;
-        for (int x = 0; x < printed.Width; ++x) {
-            if (row[x] == 0)
-                continue;
-            const double dx = x + 0.5 - cx;
-            const double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q;
-            const int i = int(t);
-            const double f = t - i;
-            profile.Values[size_t(i)] += row[x] * (1 - f);
-            profile.Values[size_t(i) + 1] += row[x] * f;
-        }
+        const double dy = y + 0.5 - cy, dx = 0.5 - cx;
+        double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
+        for (int x = 0; x < printed.Width; ++x, t += step)
+            profile.Values[size_t(t)] += row[x];
     }
     // Only where the sheet lies: the ends of the profile are empty canvas.
     auto first = std::find_if(profile.Values.begin(), profile.Values.end(), [](double v) { return v > 0; });

@@ -1,8 +1,24 @@
 #include "UInkMap.h"
 
+#include "UVectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+namespace {
+
+VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
+                          uint8_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const float b = hi[x], d = lo[x];
+        const float v = base - (b + chroma * (b - d)) * light[x];
+        out[x] = uint8_t(std::min(std::max(v, 0.f), 255.f));
+    }
+}
+
+} // namespace
 
 TInkRule InkRuleFor(bool gridFound, TColor gridColour)
 {
@@ -36,14 +52,7 @@ TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule)
             for (float& l : light)
                 l = gain / l;
         }
-        const uint8_t* lo = maps.Darkest.Row(y);
-        const uint8_t* hi = maps.Brightest.Row(y);
-        uint8_t* out = ink.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const float b = hi[x], d = lo[x];
-            const float v = base - (b + chroma * (b - d)) * light[size_t(x)];
-            out[x] = uint8_t(std::min(std::max(v, 0.f), 255.f));
-        }
+        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, ink.Row(y));
     }
     return ink;
 }

@@ -35,10 +35,13 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
     const double cx = maps.MinChannel.Width / 2.0, cy = maps.MinChannel.Height / 2.0;
-    const double step = 2.0 / maps.Scale;
+    // Some sixty lines, a point every few pixels along each, are plenty.
+    const double step = 4.0 / maps.Scale;
+    const size_t every = std::max<size_t>(1, lines.size() / 60);
     std::vector<TColor> lineColours;
     std::vector<uint8_t> reds, greens, blues;
-    for (double u : lines) {
+    for (size_t li = 0; li < lines.size(); li += every) {
+        const double u = lines[li];
         reds.clear();
         greens.clear();
         blues.clear();

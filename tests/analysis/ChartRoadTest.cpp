@@ -4,7 +4,7 @@
 // charts of every depth and row order.
 
 #include "Charts.h"
-#include "Errors.h"
+#include "ErrorText.h"
 #include "UBmpFile.h"
 #include "UChartRoad.h"
 #include "UCluster.h"

@@ -1,5 +1,5 @@
 #include "Charts.h"
-#include "Errors.h"
+#include "ErrorText.h"
 #include "UCluster.h"
 #include "UErrors.h"
 #include "UStrings.h"

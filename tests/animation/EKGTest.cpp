@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "ErrorText.h"
 #include "UData.h"
 #include "UEKG.h"
 #include "UErrors.h"

@@ -9,6 +9,7 @@
 #include "UCluster.h"
 #include "UData.h"
 #include "UEKG.h"
+#include "USampleChart.h"
 #include "UStrings.h"
 
 #include <QTabWidget>
@@ -247,4 +248,30 @@ TEST_F(AnalysisAppTest, TheChartRoadRunsOnARealScan)
         ASSERT_EQ(dialogs.Errors.size(), 1u);
         EXPECT_EQ(dialogs.Errors[0], "'нд' is not a valid floating point value");
     }
+}
+
+// The largest chart users hold, an A3 sheet at 600 dpi, within the bounds
+// of the readers: it opens and runs the whole road, and Save writes it back.
+TEST_F(AnalysisAppTest, TheLargestChartRunsTheWholeRoad)
+{
+    TSampleSettings a3;
+    a3.Width = 9921;
+    a3.Height = 7016;
+    const auto chart = dir / "a3.bmp";
+    SaveBitmapFile(MakeSampleChart(a3), chart.string());
+    Open(chart, 2);
+    Press(form->tbCBlack);
+    Press(form->tbCRed);
+    Press(form->tbCWhite);
+    Press(form->tbCBlue);
+    form->acClustering->trigger();
+    form->acFiltration->trigger();
+    form->acDigitization->trigger();
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    EXPECT_EQ(Clusters->Zones.Items.size(), size_t(a3.Strips));
+    EXPECT_EQ(form->DigitMemo.LineCount(), size_t(a3.Width));
+    Save(dir / "thinned.bmp", 1);
+    Save(dir / "values.txt", 2);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    EXPECT_EQ(LoadBitmapFile((dir / "thinned.bmp").string()).Width(), a3.Width);
 }

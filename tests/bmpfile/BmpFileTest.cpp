@@ -1,7 +1,7 @@
 // Windows bitmap files: what we write reads back the same, here and in Qt's
 // reader; hostile files are refused with a clear error.
 
-#include "Errors.h"
+#include "ErrorText.h"
 #include "TempFolder.h"
 #include "UBmpFile.h"
 #include "UErrors.h"

@@ -2,7 +2,7 @@
 // picture, every bad one is refused or opens harmlessly, and each doubtful
 // one has its decision written down here and checked.
 
-#include "Errors.h"
+#include "ErrorText.h"
 #include "UBmpFile.h"
 #include "UErrors.h"
 #include "UStrings.h"

@@ -60,6 +60,9 @@ TEST(MemoryGate, TheEstimateComesFromTheHeader)
     EXPECT_EQ(ChartMemoryEstimate((dir / "missing.bmp").string()), 0u);
     WriteFileReplacing((dir / "text.bmp").string(), "not a chart");
     EXPECT_EQ(ChartMemoryEstimate((dir / "text.bmp").string()), 11u);
+    // A PDF page's size is known only once it is drawn: as large as any.
+    WriteFileReplacing((dir / "page.pdf").string(), "%PDF-1.4\n%%EOF\n");
+    EXPECT_EQ(ChartMemoryEstimate((dir / "page.pdf").string()), largest);
 
     EXPECT_GT(BatchMemoryBudget(), 0u);
 }

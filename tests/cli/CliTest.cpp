@@ -2,7 +2,7 @@
 // sequence driven in-process on the same charts.
 
 #include "CliProcess.h"
-#include "Errors.h"
+#include "ErrorText.h"
 #include "PaletteCharts.h"
 #include "TempFolder.h"
 #include "UBmpFile.h"

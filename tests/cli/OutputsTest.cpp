@@ -132,6 +132,18 @@ TEST_F(OutputsTest, AWriteStoppedByTheFileSizeLimitLeavesTheOldFileWhole)
     }
 }
 
+// The temporary file has no name until it is whole, so not even a kill
+// leaves one behind.
+TEST_F(OutputsTest, ARunEndedByASignalLeavesTheOldFileAndNoTemporary)
+{
+    WriteFileReplacing(Path("a.gif"), "old");
+    const std::vector<std::string> before = Names();
+    const TCliRun run = Shell("timeout -s KILL 1 CLI animate leads.txt --frames 2147483647 --output a.gif");
+    EXPECT_NE(run.Status, 0);
+    EXPECT_EQ(FileText(Dir / "a.gif"), "old");
+    EXPECT_EQ(Names(), before);
+}
+
 TEST_F(OutputsTest, AChartFromAPipeReadsWhole)
 {
     ASSERT_EQ(Run({"sample", Path("p.jpg"), "--width", "300", "--height", "150", "--jpeg"}).Status, 0);

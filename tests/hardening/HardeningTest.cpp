@@ -3,7 +3,7 @@
 // whose stream its own header cuts short. Also large turned photos, which
 // are turned tile by tile.
 
-#include "Errors.h"
+#include "ErrorText.h"
 #include "TestJpeg.h"
 #include "UBmpFile.h"
 #include "UErrors.h"

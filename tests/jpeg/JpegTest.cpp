@@ -1,6 +1,6 @@
+#include "ErrorText.h"
 #include "UJpeg.h"
 
-#include "Errors.h"
 #include "TestData.h"
 #include "TempFolder.h"
 #include "TestJpeg.h"

@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "ErrorText.h"
 #include "UErrors.h"
 #include "UQPixels.h"
 

@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "ErrorText.h"
 #include "UBitmap.h"
 #include "UErrors.h"
 

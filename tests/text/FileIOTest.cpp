@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "ErrorText.h"
 #include "TempFolder.h"
 #include "UErrors.h"
 #include "UFileIO.h"
