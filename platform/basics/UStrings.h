@@ -68,4 +68,8 @@ inline constexpr const char* AxisLeft = "отклонение влево";
 inline constexpr const char* AxisRight = "отклонение вправо";
 inline constexpr const char* AxisExtreme = "крайнее отклонение";
 inline constexpr const char* AxisUndetermined = "не определена";
+// The animation's current row: its number as the grid shows it, the row
+// count, and its time in seconds
+inline constexpr const char* AnimationRow = "Строка %s из %s";
+inline constexpr const char* AnimationRowTime = "Строка %s из %s, %s с";
 } // namespace Msg
