@@ -2,6 +2,7 @@
 
 #include "UChartMemory.h"
 #include "UCliProgress.h"
+#include "UParallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,12 +13,10 @@
 #include <thread>
 #include <unistd.h>
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 unsigned WorkersOption(const TParsedArgs& args, size_t charts)
 {
     const std::string* jobs = args.Value("--jobs");
-    const size_t wanted = jobs ? size_t(IntegerOption("--jobs", *jobs, 1, 1024)) : Cores();
+    const size_t wanted = jobs ? size_t(IntegerOption("--jobs", *jobs, 1, 1024)) : Parallel::Cores();
     return unsigned(std::max<size_t>(1, std::min(wanted, charts)));
 }
 

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-// The machine's cores, at least one.
-unsigned Cores();
-
 // --jobs N (1 to 1024; default: the cores), never more than the charts.
 unsigned WorkersOption(const TParsedArgs& args, size_t charts);
 

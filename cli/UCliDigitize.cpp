@@ -4,9 +4,9 @@
 #include "UChartRoad.h"
 #include "UCliBatch.h"
 #include "UCluster.h"
+#include "UDigitize.h"
 #include "UErrors.h"
-#include "UImage.h"
-#include "UMemo.h"
+#include "UParallel.h"
 #include "UStrings.h"
 #include "UText.h"
 
@@ -212,52 +212,48 @@ TPlan MakePlan(const TParsedArgs& args)
     CheckOutputs(plan.Jobs);
 
     // The cores left to each chart's own loops; one worker lets them choose.
-    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Cores() / plan.Workers);
+    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Parallel::Cores() / plan.Workers);
     return plan;
 }
 
-// The window's commands on one chart, each with instances of its own, then
-// the outputs; nothing is written unless the whole road went through.
-// The chart's bytes are read once, so that a pipe gives them all to the
-// reader, the first ones that tell its format too.
+// The window's commands on one chart, on a bitmap that stands for the chart
+// control's picture, then the outputs; nothing is written unless the whole
+// road went through. The chart's bytes are read once, so that a pipe gives
+// them all to the reader, the first ones that tell its format too.
 void RunChart(const TChartJob& job, const TRoad& road)
 {
-    TBitmap source;
+    // After Open the control shows a copy of the chart.
+    TBitmap picture;
     {
         const std::vector<uint8_t> bytes = ReadInput(job.Chart, MaxChartFileBytes);
         const TChartFileKind kind = road.Format ? *road.Format : ChartKindOf(bytes.data(), bytes.size());
-        source = DecodeChart(bytes.data(), bytes.size(), kind);
+        picture = DecodeChart(bytes.data(), bytes.size(), kind);
     }
-    TImageControl image("Img");
-    image.SetClientSize(source.Width(), source.Height());
     {
-        TBitmap view; // only panning needs it later
-        ShowChart(source, view, image);
+        TClusters clusters;
+        clusters.Threads = road.InnerThreads;
+        ClusterPicture(clusters, picture, picture, road.Buttons);
     }
-    TClusters clusters;
-    clusters.Threads = road.InnerThreads;
-    ClusterChart(clusters, source, image, road.Buttons);
-    source = TBitmap();
-    TMemo memo;
+    TZones bands;
     if (road.StopAfter != TStep::Cluster)
-        clusters.Filter(image);
+        bands = FilterPicture(picture, road.InnerThreads);
+    std::optional<TBandValues> values;
     if (road.StopAfter == TStep::Digitize) {
-        if (clusters.Zones.Items.empty())
+        if (bands.Items.empty())
             RaiseError(Msg::NoTraceBands);
-        clusters.Digitize(image, memo);
+        values.emplace(picture, bands, road.InnerThreads);
     }
-    clusters.Clear();
-    clusters.WorkBitmap.reset();
 
     if (job.Picture)
-        SaveBitmapFile(*image.Picture(), *job.Picture);
+        SaveBitmapFile(picture, *job.Picture);
     if (job.Text) {
-        // Line by line, as the memo's text reads: no second copy of it all.
+        // Line by line: no copy of the whole text.
         TOutputFile out = OpenOutput(*job.Text);
-        for (const std::string& line : memo.Lines()) {
-            out.Write(line);
-            out.Write("\r\n");
-        }
+        if (values)
+            values->ForEachLine([&out](const std::string& line) {
+                out.Write(line);
+                out.Write("\r\n");
+            });
         out.Commit();
     }
 }
