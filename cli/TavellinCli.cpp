@@ -5,6 +5,7 @@
 #include "UCliAnimate.h"
 #include "UCliCommon.h"
 #include "UCliDigitize.h"
+#include "UCliExtract.h"
 #include "UCliLeads.h"
 #include "UCliSample.h"
 #include "UFileIO.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr std::array<const TCliCommand*, 4> Commands = {
-    &DigitizeCommand, &SampleCommand, &LeadsCommand, &AnimateCommand};
+constexpr std::array<const TCliCommand*, 5> Commands = {
+    &DigitizeCommand, &ExtractCommand, &SampleCommand, &LeadsCommand, &AnimateCommand};
 
 void PrintHelp()
 {
