@@ -45,4 +45,11 @@ inline constexpr const char* NoTraceBands = "no trace bands found: after cluster
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// Leads read from a chart picture
+inline constexpr const char* NoGridFound =
+    "no grid found: the chart shows neither a millimetre grid nor a calibration pulse to give its scale";
+inline constexpr const char* NoLayoutFound = "no layout found: %s";
+inline constexpr const char* NoTraceRows = "no rows of traces";
+inline constexpr const char* LayoutNeedsRows = "layout %s needs %s rows of traces, the chart shows %s";
+inline constexpr const char* UnknownLayout = "unknown layout \"%s\" (known: %s)";
 } // namespace Msg
