@@ -1,8 +1,8 @@
-#include "ErrorText.h"
 #include "UJpeg.h"
 
-#include "TestData.h"
+#include "ErrorText.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "TestJpeg.h"
 #include "UErrors.h"
 #include "UStrings.h"
