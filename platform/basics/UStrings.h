@@ -56,7 +56,7 @@ inline constexpr const char* FileTooLarge = "Cannot read file \"%s\". It is larg
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 // A bitmap of no pixels has no file form
 inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
-// The command-line tool's own account of a chart it cannot digitise
+// The command-line tool's own account of a chart it cannot digitize
 inline constexpr const char* NoTraceBands = "no trace bands found: after clustering no pixel is pure black";
 // Animated GIF output
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
