@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <span>
 
@@ -370,5 +371,7 @@ std::string AxisDegreesText(const TAxis& axis)
     long whole = std::lround(Wrap(*axis.Degrees));
     if (whole == -180)
         whole = 180;
-    return whole > 0 ? "+" + std::to_string(whole) : std::to_string(whole);
+    char text[8];
+    std::snprintf(text, sizeof text, whole > 0 ? "%+ld" : "%ld", whole);
+    return text;
 }
