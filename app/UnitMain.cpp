@@ -4,6 +4,7 @@
 #include "UApplication.h"
 #include "UData.h"
 #include "UFonts.h"
+#include "UProduct.h"
 #include "UQPixels.h"
 #include "UViews.h"
 
@@ -82,7 +83,7 @@ QGroupBox* FilledBox(const char* name, const QString& caption, QWidget* content,
 TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), FormAbout(about)
 {
     setObjectName("FormMain");
-    setWindowTitle("Тавеллин");
+    setWindowTitle(QString::fromUtf8(Product::Name));
     setWindowIcon(QIcon(":/icons/tavellin.png"));
     setGeometry(341, 218, 928, 480);
     setFont(FormFont());

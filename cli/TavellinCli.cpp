@@ -8,6 +8,7 @@
 #include "UCliLeads.h"
 #include "UCliSample.h"
 #include "UFileIO.h"
+#include "UProduct.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +46,7 @@ int Run(const std::vector<std::string>& args)
         return ExitOk;
     }
     if (first == "--version") {
-        std::printf("%s %s\n", ToolName, TAVELLIN_VERSION);
+        std::printf("%s %s\n", ToolName, Product::Version);
         return ExitOk;
     }
     const TCliCommand* command = FindCommand(first);

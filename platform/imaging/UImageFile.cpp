@@ -4,8 +4,10 @@
 #include "UErrors.h"
 #include "UFileIO.h"
 #include "UJpeg.h"
+#include "UPdf.h"
 #include "UPng.h"
 #include "UStrings.h"
+#include "UTiff.h"
 
 #include <vector>
 
@@ -15,18 +17,26 @@ TImageFormat SniffImageFormat(const uint8_t* data, size_t size)
         return TImageFormat::Jpeg;
     if (LooksLikePng(data, size))
         return TImageFormat::Png;
+    if (LooksLikeTiff(data, size))
+        return TImageFormat::Tiff;
+    if (LooksLikePdf(data, size))
+        return TImageFormat::Pdf;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M')
         return TImageFormat::Bitmap;
     return TImageFormat::Unknown;
 }
 
-TBitmap DecodeImage(const uint8_t* data, size_t size)
+TBitmap DecodeImage(const uint8_t* data, size_t size, const TDecodeOptions& options)
 {
     switch (SniffImageFormat(data, size)) {
     case TImageFormat::Jpeg:
         return DecodeJpeg(data, size);
     case TImageFormat::Png:
         return DecodePng(data, size);
+    case TImageFormat::Tiff:
+        return DecodeTiff(data, size);
+    case TImageFormat::Pdf:
+        return DecodePdf(data, size, options.Page);
     case TImageFormat::Bitmap:
         return DecodeBitmap(data, size);
     case TImageFormat::Unknown:
@@ -35,10 +45,10 @@ TBitmap DecodeImage(const uint8_t* data, size_t size)
     RaiseError(Msg::UnknownImageFormat);
 }
 
-TBitmap LoadImageFile(const std::string& path)
+TBitmap LoadImageFile(const std::string& path, const TDecodeOptions& options)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
-    return DecodeImage(bytes.data(), bytes.size());
+    return DecodeImage(bytes.data(), bytes.size(), options);
 }
 
 std::optional<TPictureSize> PeekPictureSize(const uint8_t* data, size_t size)
@@ -48,8 +58,11 @@ std::optional<TPictureSize> PeekPictureSize(const uint8_t* data, size_t size)
         return JpegSizeOf(data, size);
     case TImageFormat::Png:
         return PngSizeOf(data, size);
+    case TImageFormat::Tiff:
+        return TiffSizeOf(data, size);
     case TImageFormat::Bitmap:
         return BitmapSizeOf(data, size);
+    case TImageFormat::Pdf:
     case TImageFormat::Unknown:
         break;
     }
