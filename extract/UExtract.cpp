@@ -41,6 +41,9 @@ constexpr double OuterReachMm = 30;
 constexpr double SpanSlackMm = 5;
 // Rows whose traces start within this of each other start at the same time.
 constexpr double SameStartMm = 2;
+// Breaks in a panel's trace are bridged with points this far apart, well
+// under the millimetre beyond which the signal files leave points unjoined.
+constexpr double BridgeStepMm = 0.5;
 // A shared run is split by what the row holds this far on either side.
 constexpr double ShareReachMm = 1;
 
@@ -208,12 +211,24 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
 }
 
 // The panel's stretch of its row's points, in record time and millivolts,
-// held at its ends so that it covers the panel's whole span.
-void FillPanel(TPanel& panel, const TRowWork& row, double pxPerSecond, double pxPerMv)
+// held at its ends so that it covers the panel's whole span, its breaks
+// (faint print, a separator left out) bridged by straight lines.
+void FillPanel(TPanel& panel, const TRowWork& row, double pxPerSecond, double pxPerMv, double pxPerMmX)
 {
+    const double bridge = BridgeStepMm * pxPerMmX;
     for (const TPointD& p : row.Points) {
         if (p.X < panel.Box.Left || p.X >= panel.Box.Right)
             continue;
+        if (!panel.Path.empty() && p.X - panel.Path.back().X > bridge) {
+            const TPointD a = panel.Path.back();
+            const int steps = int(std::ceil((p.X - a.X) / bridge));
+            for (int k = 1; k < steps; ++k) {
+                const double f = double(k) / steps;
+                const TPointD q = {a.X + (p.X - a.X) * f, a.Y + (p.Y - a.Y) * f};
+                panel.Path.push_back(q);
+                panel.Signal.push_back({(q.X - row.StartX) / pxPerSecond, (row.ZeroY - q.Y) / pxPerMv});
+            }
+        }
         panel.Path.push_back(p);
         panel.Signal.push_back({(p.X - row.StartX) / pxPerSecond, (row.ZeroY - p.Y) / pxPerMv});
     }
@@ -308,7 +323,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         panel.EndS = (lp.Right - row.StartX) / pxPerSecond;
         panel.BaselineY = row.ZeroY;
         panel.Box = {lp.Left, row.Row.Y, lp.Right, row.Row.Y};
-        FillPanel(panel, row, pxPerSecond, pxPerMv);
+        FillPanel(panel, row, pxPerSecond, pxPerMv, scale.PxPerMmX);
         for (const TPointD& p : panel.Path) {
             panel.Box.Top = std::min(panel.Box.Top, p.Y);
             panel.Box.Bottom = std::max(panel.Box.Bottom, p.Y + 1);
