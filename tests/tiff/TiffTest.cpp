@@ -87,6 +87,11 @@ TRgb Expected(const TTiffPicture& p, uint32_t x, uint32_t y)
         const int g = 255 - To8(p, sample(0));
         return {g, g, g};
     }
+    case PHOTOMETRIC_SEPARATED: { // ink, not light: what the paper keeps of white
+        const int k = 255 - To8(p, sample(3));
+        auto light = [&](uint16_t s) { return k * (255 - To8(p, sample(s))) / 255; };
+        return {light(0), light(1), light(2)};
+    }
     case PHOTOMETRIC_PALETTE: {
         const size_t n = size_t(1) << p.Bits, i = sample(0);
         return {p.Colormap[i] / 257, p.Colormap[n + i] / 257, p.Colormap[2 * n + i] / 257};
@@ -129,6 +134,7 @@ std::vector<TCase> Cases()
         cases.push_back(Case("Grey16DeflatePredictor", p));
     }
     cases.push_back(Case("Grey4PackBits", Picture(4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS)));
+    cases.push_back(Case("Grey2MinIsWhite", Picture(2, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW)));
     cases.push_back(Case("Bilevel", Picture(1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)));
     cases.push_back(Case("BilevelMinIsWhiteG4", Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4)));
     {
@@ -152,6 +158,7 @@ std::vector<TCase> Cases()
         p.UnassociatedAlpha = true;
         cases.push_back(Case("RgbaOverWhite", p, 1));
     }
+    cases.push_back(Case("Cmyk8", Picture(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW), 1));
     {
         TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
         p.Planar = PLANARCONFIG_SEPARATE;
@@ -181,6 +188,12 @@ std::vector<TCase> Cases()
         p.DirectoryFirst = true;
         p.RowsPerStrip = 6;
         cases.push_back(Case("Rgb8DirectoryFirst", p));
+    }
+    {
+        TTiffPicture p = Picture(8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_ADOBE_DEFLATE);
+        p.Big = true;
+        p.RowsPerStrip = 9;
+        cases.push_back(Case("BigTiffGrey8", p));
     }
     {
         TTiffPicture p = Picture(8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
