@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <span>
 
@@ -203,7 +204,7 @@ void Resultant(const std::vector<double>& degrees, double& x, double& y)
 // the complexes of one heart do, where noise points anywhere.
 bool Convincing(const std::vector<double>& angles, const std::vector<double>& prominences)
 {
-    if (Median(prominences) < MinProminence)
+    if (!(Median(prominences) >= MinProminence))
         return false;
     if (angles.size() < 3)
         return true;
@@ -291,7 +292,8 @@ TAxis ElectricalAxis(const TArrData& table, double rateHz)
         const TComplex& c = complexes[k];
         double areaI, areaF;
         NetAreas(frontal, complexes, k, maxKnotGap, areaI, areaF);
-        if (areaI == 0 && areaF == 0)
+        // Values near the ends of double overflow the sums: no direction.
+        if (!std::isfinite(areaI) || !std::isfinite(areaF) || (areaI == 0 && areaF == 0))
             continue;
         TAxisBeat beat;
         beat.Onset = c.Onset;
@@ -370,5 +372,7 @@ std::string AxisDegreesText(const TAxis& axis)
     long whole = std::lround(Wrap(*axis.Degrees));
     if (whole == -180)
         whole = 180;
-    return whole > 0 ? "+" + std::to_string(whole) : std::to_string(whole);
+    char text[8];
+    std::snprintf(text, sizeof text, whole > 0 ? "%+ld" : "%ld", whole);
+    return text;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <set>
 
@@ -21,9 +22,9 @@ constexpr size_t RRHistory = 8;
 // is a noise burst the threshold let through: an ordinary QRS complex
 // varies by less than half its amplitude from beat to beat.
 constexpr double WeakShare = 0.2;
-// The background: the slope energy that the lead exceeds four fifths of
-// the time. Even at 180 beats a minute a fifth of the lead lies between
-// complexes, so this stays the level of P and T waves and noise.
+// The background: the slope energy that the lead exceeds nine tenths of
+// the time. Even at 180 beats a minute more than a tenth of the lead lies
+// between complexes, so this stays the level of P and T waves and noise.
 constexpr double BackgroundQuantile = 0.1;
 
 struct TPeak {
@@ -48,7 +49,7 @@ std::vector<TPeak> Candidates(const std::vector<double>& energy, size_t refracto
     for (size_t i = 1; i + 1 < energy.size(); ++i)
         if (energy[i] > energy[i - 1] && energy[i] >= energy[i + 1])
             maxima.push_back({i, energy[i]});
-    std::vector<TPeak> byHeight = maxima;
+    std::vector<TPeak>& byHeight = maxima;
     std::stable_sort(byHeight.begin(), byHeight.end(), [](const TPeak& a, const TPeak& b) { return a.Height > b.Height; });
     std::set<size_t> kept;
     std::vector<TPeak> result;
@@ -122,12 +123,13 @@ std::vector<TPeak> AdaptiveBeats(const std::vector<double>& energy, const std::v
     TBeatList beats(rateHz);
     std::vector<TPeak> skipped; // noise peaks since the last beat
 
-    // The highest skipped peak above half the threshold, taken as the beat
-    // the threshold missed.
+    // The highest skipped peak above half the threshold (and no T wave),
+    // taken as the beat the threshold missed.
     auto searchBack = [&] {
         auto best = skipped.end();
         for (auto it = skipped.begin(); it != skipped.end(); ++it)
-            if (it->Height >= threshold.Primary() / 2 && (best == skipped.end() || it->Height > best->Height))
+            if (it->Height >= threshold.Primary() / 2 && !beats.IsTWave(*it)
+                && (best == skipped.end() || it->Height > best->Height))
                 best = it;
         if (best == skipped.end())
             return;
@@ -187,6 +189,6 @@ std::vector<TQrs> DetectQrs(std::span<const double> lead, double rateHz)
     const double background = Quantile(energy, BackgroundQuantile);
     std::vector<TQrs> result;
     for (const TPeak& b : WithoutWeak(AdaptiveBeats(energy, candidates, rateHz)))
-        result.push_back({b.At, background > 0 ? b.Height / background : INFINITY});
+        result.push_back({b.At, background > 0 ? b.Height / background : std::numeric_limits<double>::infinity()});
     return result;
 }

@@ -14,6 +14,7 @@ inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
 inline constexpr const char* ImageTooLarge = "Image is too large";
 inline constexpr const char* PngError = "PNG image is not valid: %s";
 inline constexpr const char* PngIncomplete = "PNG image is incomplete";
+inline constexpr const char* PngEncodeError = "PNG image could not be written: %s";
 inline constexpr const char* TiffError = "TIFF image is not valid: %s";
 inline constexpr const char* TiffUnsupported = "TIFF image is not supported: %s";
 inline constexpr const char* TiffCompressionUnsupported = "TIFF image compression %s is not supported";
@@ -56,16 +57,33 @@ inline constexpr const char* FileTooLarge = "Cannot read file \"%s\". It is larg
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 // A bitmap of no pixels has no file form
 inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
-// The command-line tool's own account of a chart it cannot digitise
+// The command-line tool's own account of a chart it cannot digitize
 inline constexpr const char* NoTraceBands = "no trace bands found: after clustering no pixel is pure black";
 // Animated GIF output
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// Leads read from a chart picture
+inline constexpr const char* NoGridFound =
+    "no grid found: the chart shows neither a millimetre grid nor a calibration pulse to give its scale";
+inline constexpr const char* NoLayoutFound = "no layout found: %s";
+inline constexpr const char* NoTraceRows = "no rows of traces";
+inline constexpr const char* LayoutNeedsRows = "layout %s needs %s rows of traces, the chart shows %s";
+inline constexpr const char* UnknownLayout = "unknown layout \"%s\" (known: %s)";
 // The electrical axis and its categories
 inline constexpr const char* AxisNormal = "нормальная";
 inline constexpr const char* AxisLeft = "отклонение влево";
 inline constexpr const char* AxisRight = "отклонение вправо";
 inline constexpr const char* AxisExtreme = "крайнее отклонение";
 inline constexpr const char* AxisUndetermined = "не определена";
+// The axis on the animation page: degrees with their sign, the category
+inline constexpr const char* AxisLabel = "Электрическая ось: %s°, %s";
+inline constexpr const char* AxisLabelUndetermined = "Электрическая ось: %s";
+// The animation's current row: its number as the grid shows it, the row
+// count, and its time in seconds
+inline constexpr const char* AnimationRow = "Строка %s из %s";
+inline constexpr const char* AnimationRowTime = "Строка %s из %s, %s с";
+// Signal files of an extracted chart
+inline constexpr const char* RecordTooLong = "The record is too long: more than %s samples per lead at this rate";
+inline constexpr const char* NoLimbLeads = "Leads I and II are not printed at the same time anywhere on the chart: there is no lead text to write";
 } // namespace Msg

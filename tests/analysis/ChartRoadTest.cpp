@@ -4,6 +4,7 @@
 // charts of every depth and row order.
 
 #include "Charts.h"
+#include "ErrorText.h"
 #include "UBmpFile.h"
 #include "UChartRoad.h"
 #include "UCluster.h"
@@ -45,7 +46,7 @@ TBitmap ChartOf(const TDepthCase& d, uint32_t seed)
     return chart;
 }
 
-std::string BytesOf(const TBitmap& b)
+std::string FileBytes(const TBitmap& b)
 {
     const std::vector<uint8_t> bytes = EncodeBitmap(b);
     return std::string(bytes.begin(), bytes.end());
@@ -68,18 +69,18 @@ TEST(ChartRoad, OnBitmapsGivesTheBytesOfTheWindowsCommands)
             TClusters windowClusters;
             ShowChart(chart, view, img);
             ClusterChart(windowClusters, chart, img, buttons);
-            const std::string windowClustered = BytesOf(*img.Picture());
+            const std::string windowClustered = FileBytes(*img.Picture());
             windowClusters.Filter(img);
-            const std::string windowThinned = BytesOf(*img.Picture());
+            const std::string windowThinned = FileBytes(*img.Picture());
 
             // The tool: the same on a copy of the chart.
             TBitmap picture = chart;
             TClusters clusters;
             clusters.Threads = seed % 3;
             ClusterPicture(clusters, chart, picture, buttons);
-            EXPECT_EQ(BytesOf(picture), windowClustered);
+            EXPECT_EQ(FileBytes(picture), windowClustered);
             const TZones bands = FilterPicture(picture, seed % 3);
-            EXPECT_EQ(BytesOf(picture), windowThinned);
+            EXPECT_EQ(FileBytes(picture), windowThinned);
             EXPECT_EQ(bands.Items, windowClusters.Zones.Items);
 
             if (bands.Items.empty())
@@ -130,12 +131,7 @@ TEST(ThinBands, TakesTwentyFourBitPicturesAndStaysInside)
     TZones bands;
     bands.Add() = {2, 50}; // past the last row
     TBitmap deep = Filled(4, 6, clWhite, TPixelFormat::pf32bit);
-    try {
-        ThinBands(deep, bands);
-        ADD_FAILURE() << "a 32-bit picture was thinned";
-    } catch (const EError& e) {
-        EXPECT_STREQ(e.what(), Msg::UnsupportedBitmap);
-    }
+    EXPECT_EQ(ErrorOf([&] { ThinBands(deep, bands); }), Msg::UnsupportedBitmap);
 
     TBitmap picture = Filled(4, 6, clRed);
     picture.SetColor(1, 3, clBlack);

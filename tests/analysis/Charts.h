@@ -1,15 +1,17 @@
 #pragma once
-// Small charts made by the tests.
+// Small charts made by the tests, and their bands as pairs.
 
 #include "Colours.h"
 #include "UBitmap.h"
 #include "UColor.h"
+#include "UZones.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 inline TBitmap Filled(int32_t w, int32_t h, TColor c, TPixelFormat f = TPixelFormat::pf24bit)
@@ -46,5 +48,16 @@ inline TBitmap RandomChart(int32_t w, int32_t h, uint32_t seed)
                 c = clBlack;
             b.SetColor(x, y, c);
         }
+    return b;
+}
+
+// The bands as (top, bottom) pairs, top to bottom.
+using TBandList = std::vector<std::pair<int32_t, int32_t>>;
+
+inline TBandList BandsOf(const TZones& z)
+{
+    TBandList b;
+    for (const TZone& zone : z.Items)
+        b.push_back({zone.Top, zone.Bottom});
     return b;
 }

@@ -83,15 +83,8 @@ void ExpectSameClusters(const TClusters& c, const std::vector<Reference::TCluste
     }
 }
 
-Reference::TBands BandsOf(const TZones& z)
-{
-    Reference::TBands b;
-    for (const auto& zone : z.Items)
-        b.push_back({zone.Top, zone.Bottom});
-    return b;
-}
-
-class DecimalComma : public testing::Test {
+// Value text with a decimal comma, so that a point where none belongs shows.
+class EquivalenceTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -102,13 +95,11 @@ protected:
     char FSaved = '.';
 };
 
-using ChartRoadMatchesReference = DecimalComma;
-
 } // namespace
 
 // Clustering, rendering, toggling, two Filtrations and Digitization, each
 // checked against the plain loops.
-TEST_F(ChartRoadMatchesReference, OnRandomCharts)
+TEST_F(EquivalenceTest, ChartRoadMatchesTheReferenceOnRandomCharts)
 {
     uint32_t seed = 1;
     for (const TSize& size : Sizes)
@@ -165,7 +156,7 @@ TEST_F(ChartRoadMatchesReference, OnRandomCharts)
 
 // Filtration and Digitization of pictures that Clustering did not draw: of
 // another size than the working image or another depth.
-TEST_F(ChartRoadMatchesReference, OnPicturesOfOtherSizesAndDepths)
+TEST_F(EquivalenceTest, ChartRoadMatchesTheReferenceOnPicturesOfOtherSizesAndDepths)
 {
     uint32_t seed = 100;
     for (const TSize& size : Sizes)

@@ -11,11 +11,11 @@
 
 namespace {
 
-class RealChart : public testing::TestWithParam<const char*> {};
+class RealChartTest : public testing::TestWithParam<const char*> {};
 
 } // namespace
 
-TEST_P(RealChart, ClusterFilterDigitizeLikeThePlainLoops)
+TEST_P(RealChartTest, ClusterFilterDigitizeLikeThePlainLoops)
 {
     REQUIRE_SHARED_TESTDATA();
     const TBitmap chart = LoadJpegFile(SharedTestData(GetParam()).string());
@@ -54,6 +54,6 @@ TEST_P(RealChart, ClusterFilterDigitizeLikeThePlainLoops)
     EXPECT_EQ(memo.Lines(), Reference::Digitize(refImg, refBands));
 }
 
-INSTANTIATE_TEST_SUITE_P(Charts, RealChart,
+INSTANTIATE_TEST_SUITE_P(Charts, RealChartTest,
     testing::Values("jpeg/derived-ecg/ecg00021_baseline_444.jpg", "jpeg/derived-ecg/ecg00021_gray.jpg",
         "ecg/derived/00001_lr-0_q90.jpg", "ecg/ecg-image-kit/ecg00041.jpg"));

@@ -1,6 +1,8 @@
 // Windows bitmap files: what we write reads back the same, here and in Qt's
 // reader; hostile files are refused with a clear error.
 
+#include "ErrorText.h"
+#include "TempFolder.h"
 #include "UBmpFile.h"
 #include "UErrors.h"
 #include "UStrings.h"
@@ -32,16 +34,6 @@ uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
 }
 
 // The text of the EError that `action` raises; "" when it raises none.
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // ---- bitmaps of every format, filled with noise
 
 struct TFormatCase {
@@ -168,8 +160,7 @@ TEST(BitmapFileTest, QtReadsOurFilesAsWeDo)
 
 TEST(BitmapFileTest, SavedFileReplacesTheOldOneAndLoadsBack)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("bmpfile-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TTempFolder dir;
     const std::string path = (dir / "chart.bmp").string();
     std::ofstream(path) << "an older file, longer than nothing";
 
@@ -187,7 +178,6 @@ TEST(BitmapFileTest, SavedFileReplacesTheOldOneAndLoadsBack)
     const std::string emptyPath = (dir / "empty.bmp").string();
     EXPECT_EQ(ErrorOf([&] { SaveBitmapFile(TBitmap(), emptyPath); }), Msg::EmptyBitmap);
     EXPECT_FALSE(std::filesystem::exists(emptyPath));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(BitmapFileTest, BitmapsWithNoFileFormAreRefused)

@@ -1,6 +1,7 @@
 // The batch's memory gate and the estimate it is fed, from a chart file's
 // header alone.
 
+#include "TempFolder.h"
 #include "UBmpFile.h"
 #include "UChartMemory.h"
 #include "UFileIO.h"
@@ -42,8 +43,7 @@ TEST(MemoryGate, ChartsWaitWhileThoseInFlightFillTheBudget)
 
 TEST(MemoryGate, TheEstimateComesFromTheHeader)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tavellin-memory-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TTempFolder dir;
     const fs::path chart = dir / "c.bmp";
     SaveBitmapFile(TBitmap(300, 200, TPixelFormat::pf24bit), chart.string());
     const uint64_t fileBytes = fs::file_size(chart);
@@ -63,7 +63,6 @@ TEST(MemoryGate, TheEstimateComesFromTheHeader)
     // A PDF page's size is known only once it is drawn: as large as any.
     WriteFileReplacing((dir / "page.pdf").string(), "%PDF-1.4\n%%EOF\n");
     EXPECT_EQ(ChartMemoryEstimate((dir / "page.pdf").string()), largest);
-    fs::remove_all(dir);
 
     EXPECT_GT(BatchMemoryBudget(), 0u);
 }

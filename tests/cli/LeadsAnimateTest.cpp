@@ -3,6 +3,7 @@
 
 #include "CliProcess.h"
 #include "SyntheticEcg.h"
+#include "TempFolder.h"
 
 #include "UBmpFile.h"
 #include "UData.h"
@@ -32,13 +33,6 @@ const std::string NoAxis = "Axis\t\tне определена\n";
 
 class LeadsAnimateTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavellin-leads-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
 
     TCliRun Run(const std::vector<std::string>& args) { return RunTool(args, Dir); }
 
@@ -51,7 +45,7 @@ protected:
 
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
 
-    fs::path Dir;
+    TTempFolder Dir;
 };
 
 TEST_F(LeadsAnimateTest, LeadsPrintsTheGridRowsAndTheValueRange)

@@ -3,6 +3,7 @@
 // from a shell, in a folder of its own.
 
 #include "CliProcess.h"
+#include "TempFolder.h"
 #include "UFileIO.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,10 @@ class OutputsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tavellin-outputs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
         ASSERT_EQ(Run({"sample", Path("v.bmp"), "--width", "300", "--height", "150"}).Status, 0);
         Chart = FileText(Dir / "v.bmp");
         WriteFileReplacing(Path("leads.txt"), "0.1\t0.2\t0.3\t0.4\t0.5\t0.6\n0.6\t0.5\t0.4\t0.3\t0.2\t0.1\n");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     TCliRun Run(const std::vector<std::string>& args) { return RunTool(args, Dir); }
 
@@ -61,7 +58,7 @@ protected:
         return names;
     }
 
-    fs::path Dir;
+    TTempFolder Dir;
     std::string Chart;
 };
 

@@ -3,6 +3,8 @@
 // whose stream its own header cuts short. Also large turned photos, which
 // are turned tile by tile.
 
+#include "ErrorText.h"
+#include "TestJpeg.h"
 #include "UBmpFile.h"
 #include "UErrors.h"
 #include "UImageFile.h"
@@ -26,16 +28,6 @@ namespace {
 using TBytes = std::vector<uint8_t>;
 
 // The error text of an action; empty when it raises none.
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return {};
-}
-
 // ---- JPEG
 
 constexpr int Side = 64; // four rows of 16-line MCUs at 4:2:0
@@ -49,36 +41,13 @@ struct TCoding {
 
 TBytes Encode(const TCoding& coding)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = coding.Width;
-    info.image_height = coding.Height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (coding.Progressive)
-        jpeg_simple_progression(&info);
-    info.restart_interval = coding.RestartMcus;
-    jpeg_start_compress(&info, TRUE);
-    if (!coding.App1.empty())
-        jpeg_write_marker(&info, JPEG_APP0 + 1, coding.App1.data(), unsigned(coding.App1.size()));
-    TBytes row(size_t(coding.Width) * 3);
-    while (info.next_scanline < coding.Height) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = uint8_t(i * 7 + info.next_scanline * 13);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    TBytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return bytes;
+    TTestJpeg j;
+    j.Width = coding.Width;
+    j.Height = coding.Height;
+    j.Progressive = coding.Progressive;
+    j.RestartMcus = coding.RestartMcus;
+    j.App1 = coding.App1;
+    return EncodeTestJpeg(j);
 }
 
 // The markers of a file in order, with their offsets: segments are skipped

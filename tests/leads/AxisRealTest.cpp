@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,29 @@ TEST_F(AxisRealTest, EveryChartHasAnAxisThatTheRateDoesNotChange)
         const TAxis slow = ElectricalAxis(Decimated(chart.Truth.FromII), TruthRate / 5);
         ASSERT_TRUE(slow.Degrees);
         EXPECT_LE(AngleBetween(*slow.Degrees, *axis.Degrees), 4.0) << *slow.Degrees << " at 100 Hz, " << *axis.Degrees;
+    }
+}
+
+// What a digitiser loses: values in steps of one pixel of a 200 dpi chart
+// (10 mm/mV), plus some noise of tracing; the axis moves a few degrees at
+// most.
+TEST_F(AxisRealTest, ADigitisersLossesMoveTheAxisLittle)
+{
+    constexpr double PixelMv = 25.4 / 200 / 10;
+    std::mt19937 random(7);
+    std::normal_distribution<double> tracing(0.0, 0.01);
+    auto traced = [&](double mv) { return std::round((mv + tracing(random)) / PixelMv) * PixelMv; };
+    for (const auto& [stem, chart] : Charts) {
+        SCOPED_TRACE(stem);
+        TArrData digitised;
+        for (const std::vector<double>& row : chart.Truth.FromII) {
+            const double leadI = traced(row[0]), leadII = traced(row[1]);
+            digitised.push_back({leadI, leadII, leadII - leadI, -(leadI + leadII) / 2, leadI - leadII / 2, leadII - leadI / 2});
+        }
+        const TAxis truth = ElectricalAxis(chart.Truth.FromII, TruthRate);
+        const TAxis traces = ElectricalAxis(digitised, TruthRate);
+        ASSERT_TRUE(truth.Degrees && traces.Degrees);
+        EXPECT_LE(AngleBetween(*truth.Degrees, *traces.Degrees), 5.0) << *traces.Degrees << " for " << *truth.Degrees;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "ErrorText.h"
+#include "TempFolder.h"
 #include "UData.h"
 #include "UErrors.h"
 #include "UText.h"
@@ -108,12 +110,7 @@ TEST(DataLoad, PiecesThatDoNotConvert)
         SCOPED_TRACE(c.Name);
         TSeparator sep(c.Separator);
         TData data;
-        try {
-            data.LoadFromText(c.Text);
-            ADD_FAILURE() << "loaded";
-        } catch (const EError& e) {
-            EXPECT_EQ(e.what(), c.Message);
-        }
+        EXPECT_EQ(ErrorOf([&] { data.LoadFromText(c.Text); }), c.Message);
         EXPECT_EQ(data.Values, c.Kept);
     }
 }
@@ -122,21 +119,17 @@ TEST(DataLoad, MissingFileLeavesTheTable)
 {
     TData data;
     data.LoadFromText("1\t2");
-    const std::filesystem::path missing =
-        std::filesystem::temp_directory_path() / ("tavellin-no-such-" + std::to_string(::getpid()) + ".txt");
-    try {
-        data.LoadFromFile(missing.string());
-        ADD_FAILURE() << "loaded";
-    } catch (const EError& e) {
-        EXPECT_EQ(e.what(), "Cannot open file \"" + missing.string() + "\". No such file or directory");
-    }
+    const TTempFolder dir;
+    const std::filesystem::path missing = dir / "no-such.txt";
+    EXPECT_EQ(ErrorOf([&] { data.LoadFromFile(missing.string()); }),
+        "Cannot open file \"" + missing.string() + "\". No such file or directory");
     EXPECT_EQ(data.Values, TArrData({Row({1, 2})}));
 }
 
 TEST(DataLoad, ATextPastTheLimitIsRefusedWhileRead)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tavellin-large-" + std::to_string(::getpid()) + ".txt");
+    const TTempFolder dir;
+    const std::filesystem::path file = dir / "large.txt";
     const std::string limit = "It is larger than " + std::to_string(MaxLeadTextBytes >> 20) + " MiB";
     struct TCase {
         const char* Name;
@@ -153,15 +146,10 @@ TEST(DataLoad, ATextPastTheLimitIsRefusedWhileRead)
             std::ofstream(file, std::ios::binary) << std::string(c.Bytes, '\n');
         TData data;
         data.LoadFromText("1\t2");
-        try {
-            data.LoadFromFile(c.Path);
-            ADD_FAILURE() << "loaded";
-        } catch (const EError& e) {
-            EXPECT_NE(std::string(e.what()).find(limit), std::string::npos) << e.what();
-        }
+        const std::string error = ErrorOf([&] { data.LoadFromFile(c.Path); });
+        EXPECT_NE(error.find(limit), std::string::npos) << error;
         EXPECT_EQ(data.Values, TArrData({Row({1, 2})}));
     }
-    std::filesystem::remove(file);
 }
 
 TEST(DataLoad, MoreRowsThanATableTakesAreRefusedBeforeAnyIsMade)
@@ -175,24 +163,18 @@ TEST(DataLoad, MoreRowsThanATableTakesAreRefusedBeforeAnyIsMade)
         data.LoadFromText(text);
         EXPECT_EQ(data.Values.size(), MaxLeadRows);
         data.LoadFromText("1\t2");
-        try {
-            data.LoadFromText(text + "3");
-            ADD_FAILURE() << "loaded";
-        } catch (const EError& e) {
-            EXPECT_EQ(std::string(e.what()), "Lead table has more than 1000000 rows");
-        }
+        EXPECT_EQ(ErrorOf([&] { data.LoadFromText(text + "3"); }), "Lead table has more than 1000000 rows");
         EXPECT_EQ(data.Values, TArrData({Row({1, 2})}));
     }
 }
 
 TEST(DataLoad, FromFile)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tavellin-leads-" + std::to_string(::getpid()) + ".txt");
+    const TTempFolder dir;
+    const std::filesystem::path file = dir / "leads.txt";
     std::ofstream(file, std::ios::binary) << "-1\t2.5\r\n3\r\n";
     TData data;
     data.LoadFromFile(file.string());
-    std::filesystem::remove(file);
     EXPECT_EQ(data.Values, TArrData({Row({-1, 2.5}), Row({3})}));
 }
 
