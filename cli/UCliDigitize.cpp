@@ -1,9 +1,8 @@
 #include "UCliDigitize.h"
 
 #include "UBmpFile.h"
-#include "UChartMemory.h"
 #include "UChartRoad.h"
-#include "UCliProgress.h"
+#include "UCliBatch.h"
 #include "UCluster.h"
 #include "UDigitize.h"
 #include "UErrors.h"
@@ -12,17 +11,10 @@
 #include "UText.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -137,19 +129,15 @@ std::optional<TChartFileKind> ParseFormat(const std::string& text)
     UsageError("--format takes auto, jpeg or bmp, not '" + text + "'");
 }
 
-// The value text of each chart in the folder, named after the chart; two
-// charts may not share a name.
-void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
+// The value text of each chart in the folder, named after the chart.
+void PlaceInFolder(const std::vector<std::string>& charts, std::vector<TChartJob>& jobs, const std::string& dir)
 {
-    std::map<std::string, std::string> owners;
-    for (TChartJob& job : jobs) {
-        const std::string name = std::filesystem::path(job.Chart).stem().string() + ".txt";
-        const auto [it, fresh] = owners.emplace(name, job.Chart);
-        if (!fresh)
-            UsageError("charts '" + it->second + "' and '" + job.Chart + "' would both write '" + name
-                + "' in --output-dir");
-        job.Text = (std::filesystem::path(dir) / name).string();
-    }
+    std::vector<std::string> names;
+    for (const std::string& chart : charts)
+        names.push_back(ChartStem(chart) + ".txt");
+    CheckOwnNames(charts, names);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i].Text = (std::filesystem::path(dir) / names[i]).string();
 }
 
 // No output may overwrite a chart of the run, nor the picture the text.
@@ -186,7 +174,7 @@ TPlan MakePlan(const TParsedArgs& args)
     if (const std::string* v = args.Value("--format"))
         plan.Road.Format = ParseFormat(*v);
     plan.Separator = DecimalSeparatorOption(args);
-    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Parallel::Cores();
+    plan.Workers = WorkersOption(args, args.Positionals.size());
     plan.Quiet = args.Has("--quiet");
 
     const size_t charts = args.Positionals.size();
@@ -215,7 +203,7 @@ TPlan MakePlan(const TParsedArgs& args)
         if (outputDir->empty())
             UsageError("--output-dir needs a folder name");
         plan.OutputDir = *outputDir;
-        PlaceInFolder(plan.Jobs, *outputDir);
+        PlaceInFolder(args.Positionals, plan.Jobs, *outputDir);
     } else if (digitizes) {
         plan.Jobs[0].Text = output ? *output : "-";
     }
@@ -223,7 +211,6 @@ TPlan MakePlan(const TParsedArgs& args)
         plan.Jobs[0].Picture = *picture;
     CheckOutputs(plan.Jobs);
 
-    plan.Workers = unsigned(std::min<size_t>(jobs, charts));
     // The cores left to each chart's own loops; one worker lets them choose.
     plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Parallel::Cores() / plan.Workers);
     return plan;
@@ -271,51 +258,6 @@ void RunChart(const TChartJob& job, const TRoad& road)
     }
 }
 
-std::string ErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return "Out of memory";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
-// Workers take the next chart as they finish one, so at most one chart per
-// worker is held in memory, and fewer while the charts in flight would take
-// more than the batch's share of the memory.
-bool RunAll(const TPlan& plan)
-{
-    TBatchReport report(plan.Jobs.size(), plan.Jobs.size() > 1 && !plan.Quiet && ::isatty(STDERR_FILENO));
-    TMemoryGate gate(BatchMemoryBudget());
-    std::atomic<size_t> next = 0;
-    std::atomic<bool> anyFailed = false;
-    auto work = [&] {
-        for (size_t i = next++; i < plan.Jobs.size(); i = next++) {
-            const uint64_t estimate = plan.Workers > 1 ? ChartMemoryEstimate(plan.Jobs[i].Chart) : 0;
-            gate.Acquire(estimate);
-            try {
-                RunChart(plan.Jobs[i], plan.Road);
-            } catch (...) {
-                anyFailed = true;
-                report.Failed(plan.Jobs[i].Chart, ErrorText(std::current_exception()));
-            }
-            gate.Release(estimate);
-            report.ChartDone();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned w = 1; w < plan.Workers; ++w)
-            workers.emplace_back(work);
-        work();
-    }
-    return !anyFailed;
-}
-
 int RunDigitize(std::span<const std::string> args)
 {
     const std::optional<TParsedArgs> command = ParseCommandArgs(args, Options, Usage);
@@ -324,15 +266,11 @@ int RunDigitize(std::span<const std::string> args)
     const TParsedArgs& parsed = *command;
     const TPlan plan = MakePlan(parsed);
     SetDecimalSeparator(plan.Separator);
-    if (plan.OutputDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*plan.OutputDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "%s: %s\n", plan.OutputDir->c_str(), ec.message().c_str());
-            return ExitFailed;
-        }
-    }
-    return RunAll(plan) ? ExitOk : ExitFailed;
+    if (plan.OutputDir && !MakeOutputFolder(*plan.OutputDir))
+        return ExitFailed;
+    const bool ok = RunBatch(parsed.Positionals, plan.Workers, plan.Quiet,
+        [&](size_t i) { RunChart(plan.Jobs[i], plan.Road); });
+    return ok ? ExitOk : ExitFailed;
 }
 
 } // namespace

@@ -204,7 +204,7 @@ void Resultant(const std::vector<double>& degrees, double& x, double& y)
 // the complexes of one heart do, where noise points anywhere.
 bool Convincing(const std::vector<double>& angles, const std::vector<double>& prominences)
 {
-    if (Median(prominences) < MinProminence)
+    if (!(Median(prominences) >= MinProminence))
         return false;
     if (angles.size() < 3)
         return true;
@@ -292,7 +292,8 @@ TAxis ElectricalAxis(const TArrData& table, double rateHz)
         const TComplex& c = complexes[k];
         double areaI, areaF;
         NetAreas(frontal, complexes, k, maxKnotGap, areaI, areaF);
-        if (areaI == 0 && areaF == 0)
+        // Values near the ends of double overflow the sums: no direction.
+        if (!std::isfinite(areaI) || !std::isfinite(areaF) || (areaI == 0 && areaF == 0))
             continue;
         TAxisBeat beat;
         beat.Onset = c.Onset;

@@ -14,6 +14,7 @@ inline constexpr const char* JpegIncomplete = "JPEG image is incomplete";
 inline constexpr const char* ImageTooLarge = "Image is too large";
 inline constexpr const char* PngError = "PNG image is not valid: %s";
 inline constexpr const char* PngIncomplete = "PNG image is incomplete";
+inline constexpr const char* PngEncodeError = "PNG image could not be written: %s";
 inline constexpr const char* TiffError = "TIFF image is not valid: %s";
 inline constexpr const char* TiffUnsupported = "TIFF image is not supported: %s";
 inline constexpr const char* TiffCompressionUnsupported = "TIFF image compression %s is not supported";
@@ -73,4 +74,7 @@ inline constexpr const char* AxisUndetermined = "не определена";
 // count, and its time in seconds
 inline constexpr const char* AnimationRow = "Строка %s из %s";
 inline constexpr const char* AnimationRowTime = "Строка %s из %s, %s с";
+// Signal files of an extracted chart
+inline constexpr const char* RecordTooLong = "The record is too long: more than %s samples per lead at this rate";
+inline constexpr const char* NoLimbLeads = "Leads I and II are not printed at the same time anywhere on the chart: there is no lead text to write";
 } // namespace Msg
