@@ -39,7 +39,7 @@ Options:
   --format FORMAT      auto, jpeg or bmp (default: auto, which decides by
                        the file's first bytes, not by its name)
   --decimal-separator C  the decimal symbol (default: the locale's)
-  --jobs N             charts digitised at a time (default: the cores; fewer
+  --jobs N             charts digitized at a time (default: the cores; fewer
                        while their pictures would take more than half of
                        the memory)
   --quiet              no progress line
@@ -275,4 +275,4 @@ int RunDigitize(std::span<const std::string> args)
 
 } // namespace
 
-const TCliCommand DigitizeCommand = {"digitize", "digitise chart files into value text", Usage, RunDigitize};
+const TCliCommand DigitizeCommand = {"digitize", "digitize chart files into value text", Usage, RunDigitize};

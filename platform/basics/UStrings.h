@@ -58,12 +58,19 @@ inline constexpr const char* FileTooLarge = "Cannot read file \"%s\". It is larg
 inline constexpr const char* JpegTooManyScans = "JPEG image has too many scans";
 // A bitmap of no pixels has no file form
 inline constexpr const char* EmptyBitmap = "Bitmap image is empty";
-// The command-line tool's own account of a chart it cannot digitise
+// The command-line tool's own account of a chart it cannot digitize
 inline constexpr const char* NoTraceBands = "no trace bands found: after clustering no pixel is pure black";
 // Animated GIF output
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// Leads read from a chart picture
+inline constexpr const char* NoGridFound =
+    "no grid found: the chart shows neither a millimetre grid nor a calibration pulse to give its scale";
+inline constexpr const char* NoLayoutFound = "no layout found: %s";
+inline constexpr const char* NoTraceRows = "no rows of traces";
+inline constexpr const char* LayoutNeedsRows = "layout %s needs %s rows of traces, the chart shows %s";
+inline constexpr const char* UnknownLayout = "unknown layout \"%s\" (known: %s)";
 // The electrical axis and its categories
 inline constexpr const char* AxisNormal = "нормальная";
 inline constexpr const char* AxisLeft = "отклонение влево";

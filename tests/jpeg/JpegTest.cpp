@@ -1,8 +1,8 @@
-#include "ErrorText.h"
 #include "UJpeg.h"
 
-#include "TestData.h"
+#include "ErrorText.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "TestJpeg.h"
 #include "UErrors.h"
 #include "UStrings.h"
@@ -376,7 +376,7 @@ TEST(JpegFiles, RefusedWithTheDecoderMessage)
     const TRefusedCase cases[] = {
         {"jpeg/libjpeg-turbo/testorig12.jpg", "Unsupported JPEG data precision 12"},
         {"jpeg/libjpeg-turbo/monkey12.jpg", "Unsupported JPEG data precision 12"},
-        // A partial picture would be digitised as if the chart ended there.
+        // A partial picture would be digitized as if the chart ended there.
         {"jpeg/pillow/truncated_jpeg.jpg", "Premature end of JPEG file"},
         {"jpeg/libjpeg-turbo/testimg.bmp", "Not a JPEG file: starts with 0x42 0x4d"},
     };
