@@ -53,6 +53,10 @@ struct TAxis {
     size_t BeatCount() const { return Beats.size(); }
 };
 
+// A lead text carries no sample rate: it is taken at this one unless the
+// user or the table's source says otherwise.
+inline constexpr double DefaultLeadRateHz = 500;
+
 // The axis of the table. A table with no measurable QRS complex (empty,
 // flat, noise only, shorter than a beat, a rate below 50 Hz) gives an
 // Undetermined axis, never an error.

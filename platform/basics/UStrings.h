@@ -77,6 +77,9 @@ inline constexpr const char* AxisLeft = "отклонение влево";
 inline constexpr const char* AxisRight = "отклонение вправо";
 inline constexpr const char* AxisExtreme = "крайнее отклонение";
 inline constexpr const char* AxisUndetermined = "не определена";
+// The axis on the animation page: degrees with their sign, the category
+inline constexpr const char* AxisLabel = "Электрическая ось: %s°, %s";
+inline constexpr const char* AxisLabelUndetermined = "Электрическая ось: %s";
 // The animation's current row: its number as the grid shows it, the row
 // count, and its time in seconds
 inline constexpr const char* AnimationRow = "Строка %s из %s";
