@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     RegisterChartRoadBenchmarks();
     RegisterPanningBenchmarks();
     RegisterLeadBenchmarks();
+    RegisterReaderBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

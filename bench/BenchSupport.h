@@ -80,3 +80,4 @@ void RegisterFloorBenchmarks();
 void RegisterChartRoadBenchmarks();
 void RegisterPanningBenchmarks();
 void RegisterLeadBenchmarks();
+void RegisterReaderBenchmarks();

@@ -32,7 +32,6 @@ constexpr TOptionRule Options[] = {
     {"--decimal-separator", true},
 };
 
-constexpr int64_t DefaultRate = 500;
 constexpr int64_t MaxRate = 1000000;
 
 std::string AxisLine(const TData& data, double rateHz)
@@ -67,7 +66,7 @@ int RunLeads(std::span<const std::string> args)
     if (parsed.Positionals.size() != 1)
         UsageError("needs one lead text file");
     const std::string* rate = parsed.Value("--rate");
-    const int64_t rateHz = rate ? IntegerOption("--rate", *rate, 1, MaxRate) : DefaultRate;
+    const int64_t rateHz = rate ? IntegerOption("--rate", *rate, 1, MaxRate) : int64_t(DefaultLeadRateHz);
     SetDecimalSeparator(DecimalSeparatorOption(parsed));
     const std::string& file = parsed.Positionals[0];
     try {

@@ -32,6 +32,7 @@ inline constexpr const char* UnknownImageFormat =
 // Files
 inline constexpr const char* CannotOpenFile = "Cannot open file \"%s\". %s";
 inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";
+inline constexpr const char* BlockDeviceOutput = "It is a block device, which is never written to.";
 inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
 // Work run in a process of its own
 inline constexpr const char* CannotIsolate = "Cannot start a separate process: %s";
@@ -63,12 +64,22 @@ inline constexpr const char* NoTraceBands = "no trace bands found: after cluster
 inline constexpr const char* GifFrameSize = "GIF frame is not of the animation's size";
 inline constexpr const char* GifColourOutsidePalette = "GIF frame has a colour outside the palette";
 inline constexpr const char* GifEncoding = "GIF encoding failed: %s";
+// Leads read from a chart picture
+inline constexpr const char* NoGridFound =
+    "no grid found: the chart shows neither a millimetre grid nor a calibration pulse to give its scale";
+inline constexpr const char* NoLayoutFound = "no layout found: %s";
+inline constexpr const char* NoTraceRows = "no rows of traces";
+inline constexpr const char* LayoutNeedsRows = "layout %s needs %s rows of traces, the chart shows %s";
+inline constexpr const char* UnknownLayout = "unknown layout \"%s\" (known: %s)";
 // The electrical axis and its categories
 inline constexpr const char* AxisNormal = "нормальная";
 inline constexpr const char* AxisLeft = "отклонение влево";
 inline constexpr const char* AxisRight = "отклонение вправо";
 inline constexpr const char* AxisExtreme = "крайнее отклонение";
 inline constexpr const char* AxisUndetermined = "не определена";
+// The axis on the animation page: degrees with their sign, the category
+inline constexpr const char* AxisLabel = "Электрическая ось: %s°, %s";
+inline constexpr const char* AxisLabelUndetermined = "Электрическая ось: %s";
 // The animation's current row: its number as the grid shows it, the row
 // count, and its time in seconds
 inline constexpr const char* AnimationRow = "Строка %s из %s";

@@ -9,6 +9,7 @@
 #include "UStrings.h"
 #include "UTiff.h"
 
+#include <algorithm>
 #include <vector>
 
 TImageFormat SniffImageFormat(const uint8_t* data, size_t size)
@@ -26,9 +27,11 @@ TImageFormat SniffImageFormat(const uint8_t* data, size_t size)
     return TImageFormat::Unknown;
 }
 
-TBitmap DecodeImage(const uint8_t* data, size_t size, const TDecodeOptions& options)
+namespace {
+
+TBitmap DecodeAs(TImageFormat format, const uint8_t* data, size_t size, const TDecodeOptions& options)
 {
-    switch (SniffImageFormat(data, size)) {
+    switch (format) {
     case TImageFormat::Jpeg:
         return DecodeJpeg(data, size);
     case TImageFormat::Png:
@@ -45,10 +48,26 @@ TBitmap DecodeImage(const uint8_t* data, size_t size, const TDecodeOptions& opti
     RaiseError(Msg::UnknownImageFormat);
 }
 
+} // namespace
+
+TBitmap DecodeImage(const uint8_t* data, size_t size, const TDecodeOptions& options)
+{
+    return DecodeAs(SniffImageFormat(data, size), data, size, options);
+}
+
 TBitmap LoadImageFile(const std::string& path, const TDecodeOptions& options)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
     return DecodeImage(bytes.data(), bytes.size(), options);
+}
+
+TBitmap LoadImageFileAs(const std::string& path, std::initializer_list<TImageFormat> formats, const TDecodeOptions& options)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxChartFileBytes);
+    const TImageFormat found = SniffImageFormat(bytes.data(), bytes.size());
+    const bool accepted = std::find(formats.begin(), formats.end(), found) != formats.end();
+    const TImageFormat format = accepted || formats.size() == 0 ? found : *formats.begin();
+    return DecodeAs(format, bytes.data(), bytes.size(), options);
 }
 
 std::optional<TPictureSize> PeekPictureSize(const uint8_t* data, size_t size)

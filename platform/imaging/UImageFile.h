@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,12 @@ TImageFormat SniffImageFormat(const uint8_t* data, size_t size);
 // Raises Msg::UnknownImageFormat when no reader knows the bytes.
 TBitmap DecodeImage(const uint8_t* data, size_t size, const TDecodeOptions& options = {});
 TBitmap LoadImageFile(const std::string& path, const TDecodeOptions& options = {});
+// Reads the file with the reader of whichever of `formats` its first bytes
+// show, or with the first of them when they show none: a file of another
+// kind gets that reader's own error, as a bitmap opened as a JPEG gets the
+// JPEG decoder's.
+TBitmap LoadImageFileAs(
+    const std::string& path, std::initializer_list<TImageFormat> formats, const TDecodeOptions& options = {});
 // The picture size that the header among a file's first bytes declares, for
 // any format the sniffing knows; none when the bytes do not tell (a TIFF
 // whose directory lies further on, a PDF, whose pages are sized by drawing).

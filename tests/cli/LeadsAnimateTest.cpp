@@ -172,6 +172,7 @@ TEST_F(LeadsAnimateTest, UsageErrorsExitWithTwo)
         {"animate", table, "--output", Path("o.gif"), "--size", "400"},
         {"animate", table, "--output", Path("o.gif"), "--size", "0x300"},
         {"animate", table, "--output", Path("o.gif"), "--frames", "0"},
+        {"animate", table, "--output", Path("o.gif"), "--frames", "1000001"},
         {"animate", table, "--output", Path("o.gif"), "--start-row", "2"},
     };
     for (const std::vector<std::string>& args : cases) {
