@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     RegisterPanningBenchmarks();
     RegisterLeadBenchmarks();
     RegisterExtractBenchmarks();
+    RegisterReaderBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

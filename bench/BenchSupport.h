@@ -90,3 +90,4 @@ void RegisterChartRoadBenchmarks();
 void RegisterPanningBenchmarks();
 void RegisterLeadBenchmarks();
 void RegisterExtractBenchmarks();
+void RegisterReaderBenchmarks();

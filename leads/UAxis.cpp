@@ -40,6 +40,10 @@ constexpr double MinAgreement = 0.5;
 
 const double AugmentedScale = 2 / std::numbers::sqrt3;
 
+// How far aVF stands from II - I/2 before a table counts as drawn on the
+// other convention: the two differ by 15 %.
+constexpr double ConventionTolerance = 0.06;
+
 double Mean(const std::vector<double>& x, size_t from, size_t to)
 {
     double sum = 0;
@@ -109,13 +113,34 @@ struct TFrontal {
     double Background;          // its median: what the leads hold between complexes
 };
 
-TFrontal Frontal(const std::vector<double>& leadI, const std::vector<double>& leadAVF, double rateHz)
+// The length aVF sees the heart vector at, against lead I. An
+// electrocardiograph derives aVF = II - I/2, which sees it shortened by
+// sqrt(3)/2; a table whose aVF is the plain projection onto +90 degrees
+// (as textbook tables and some programs draw them) sees it whole. Which of
+// the two a table is, its own leads tell: aVF against II - I/2.
+double AugmentedScaleOf(const std::vector<double>& leadI, const std::vector<double>& leadII,
+                        const std::vector<double>& leadAVF)
+{
+    double cross = 0, square = 0;
+    for (size_t i = 0; i < leadI.size(); ++i) {
+        const double derived = leadII[i] - leadI[i] / 2;
+        cross += leadAVF[i] * derived;
+        square += derived * derived;
+    }
+    if (!(square > 0) || !std::isfinite(cross))
+        return AugmentedScale;
+    const double ratio = cross / square;
+    return std::fabs(ratio / AugmentedScale - 1) < ConventionTolerance ? 1.0 : AugmentedScale;
+}
+
+TFrontal Frontal(const std::vector<double>& leadI, const std::vector<double>& leadAVF, double augmentedScale,
+                 double rateHz)
 {
     TFrontal f;
     f.I = ZeroPhaseHighPass(leadI, rateHz, WanderCutoffHz);
     f.AVF = ZeroPhaseHighPass(leadAVF, rateHz, WanderCutoffHz);
     for (double& v : f.AVF)
-        v *= AugmentedScale;
+        v *= augmentedScale;
     const double cutoff = std::min(SlopeCutoffHz, 0.4 * rateHz);
     const std::vector<double> dx = Slope(ZeroPhaseLowPass(f.I, rateHz, cutoff), rateHz);
     const std::vector<double> dy = Slope(ZeroPhaseLowPass(f.AVF, rateHz, cutoff), rateHz);
@@ -272,7 +297,10 @@ TAxis ElectricalAxis(const TArrData& table, double rateHz)
     const std::vector<TQrs> centres = DetectQrs(leads[axis.DetectionLead], rateHz);
     if (centres.empty())
         return axis;
-    const TFrontal frontal = Frontal(leads[LeadI], leads[LeadAVF], rateHz);
+    const double augmentedScale = AugmentedScaleOf(ZeroPhaseHighPass(leads[LeadI], rateHz, WanderCutoffHz),
+                                                   ZeroPhaseHighPass(leads[LeadII], rateHz, WanderCutoffHz),
+                                                   ZeroPhaseHighPass(leads[LeadAVF], rateHz, WanderCutoffHz));
+    const TFrontal frontal = Frontal(leads[LeadI], leads[LeadAVF], augmentedScale, rateHz);
 
     std::vector<TComplex> complexes;
     for (size_t k = 0; k < centres.size(); ++k) {
@@ -299,7 +327,7 @@ TAxis ElectricalAxis(const TArrData& table, double rateHz)
         beat.Onset = c.Onset;
         beat.Offset = c.Offset;
         beat.AreaI = areaI / rateHz;
-        beat.AreaAVF = areaF / rateHz / AugmentedScale;
+        beat.AreaAVF = areaF / rateHz / augmentedScale;
         beat.Degrees = Wrap(DegreesOf(areaI, areaF));
         angles.push_back(beat.Degrees);
         prominences.push_back(c.Prominence);

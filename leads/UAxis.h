@@ -13,10 +13,12 @@
 // weight, and a single noisy sample or a notched R wave moves it little.
 //
 // Hexaxial angles grow clockwise from lead I (0 degrees) towards aVF (+90).
-// An augmented lead sees the heart vector shortened by sqrt(3)/2 (aVF =
-// II - I/2 = sqrt(3)/2 |E| sin a), so the angle of a beat is
-// atan2(aVF * 2/sqrt(3), I): that is the angle at which lead II is
-// isoelectric exactly at -30 degrees, as clinicians read it.
+// The angle of a beat is atan2(aVF, I) with aVF at the length lead I sees
+// the heart vector at. An electrocardiograph's aVF (II - I/2) sees it
+// shortened by sqrt(3)/2, so there the angle is atan2(aVF * 2/sqrt(3), I),
+// at which lead II is isoelectric exactly at -30 degrees; a table whose aVF
+// is the plain projection onto +90 degrees is taken as it is. The table's
+// own leads tell which: aVF against II - I/2.
 // The table's axis is the median of the beats' angles, taken around their
 // circular mean so that beats on both sides of +-180 stay together.
 

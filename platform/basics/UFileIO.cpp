@@ -218,6 +218,10 @@ TDestination Resolve(const std::string& path)
     }
     if (S_ISDIR(info.st_mode))
         RaiseFileError(Msg::CannotCreateFile, path, EISDIR);
+    // A disk or a partition under a chart's output name is a slip of the
+    // keyboard far more often than an intent; its contents would be lost.
+    if (S_ISBLK(info.st_mode))
+        RaiseError(FormatText(Msg::CannotCreateFile, {path, Msg::BlockDeviceOutput}));
     d.Exists = true;
     d.Mode = info.st_mode;
     if (!S_ISREG(info.st_mode)) {

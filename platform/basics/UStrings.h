@@ -32,6 +32,7 @@ inline constexpr const char* UnknownImageFormat =
 // Files
 inline constexpr const char* CannotOpenFile = "Cannot open file \"%s\". %s";
 inline constexpr const char* CannotCreateFile = "Cannot create file \"%s\". %s";
+inline constexpr const char* BlockDeviceOutput = "It is a block device, which is never written to.";
 inline constexpr const char* CannotWriteFile = "Cannot write file \"%s\". %s";
 // Work run in a process of its own
 inline constexpr const char* CannotIsolate = "Cannot start a separate process: %s";

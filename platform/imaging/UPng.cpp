@@ -49,6 +49,27 @@ struct TPassColumns {
 };
 constexpr TPassColumns Adam7Columns[7] = {{0, 8}, {4, 8}, {0, 4}, {2, 4}, {0, 2}, {1, 2}, {0, 1}};
 
+// The columns of one decoded RGBA row (8 or 16 bits a sample) that a pass
+// fills, laid over white into a 24-bit row.
+void PutRgbaColumns(const uint8_t* rgba, bool deep, TPassColumns columns, uint32_t width, uint8_t* bgr)
+{
+    for (uint32_t x = columns.First; x < width; x += columns.Step) {
+        uint8_t p[4];
+        if (deep) {
+            for (int c = 0; c < 4; ++c) {
+                uint16_t v;
+                std::memcpy(&v, rgba + (size_t(x) * 4 + size_t(c)) * 2, 2);
+                p[c] = To8(v);
+            }
+        } else {
+            std::memcpy(p, rgba + size_t(x) * 4, 4);
+        }
+        bgr[3 * x] = OverWhite(p[2], p[3]);
+        bgr[3 * x + 1] = OverWhite(p[1], p[3]);
+        bgr[3 * x + 2] = OverWhite(p[0], p[3]);
+    }
+}
+
 } // namespace
 
 bool LooksLikePng(const uint8_t* data, size_t size)
@@ -88,33 +109,19 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
     Check(spng_decode_image(ctx.get(), nullptr, 0, deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8,
         SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS));
     std::vector<uint8_t> decoded(size_t(ihdr.width) * (deep ? 8 : 4));
-    std::vector<uint8_t> rgba(size_t(ihdr.width) * 4);
     for (;;) {
         spng_row_info info{};
         int code = spng_get_row_info(ctx.get(), &info);
         if (code == SPNG_EOI)
             break;
         Check(code);
-        code = spng_decode_row(ctx.get(), deep ? decoded.data() : rgba.data(), deep ? decoded.size() : rgba.size());
+        code = spng_decode_row(ctx.get(), decoded.data(), decoded.size());
         if (code != 0 && code != SPNG_EOI)
             Fail(code);
         const TPassColumns columns = ihdr.interlace_method != 0 && info.pass >= 0 && info.pass < 7
                                          ? Adam7Columns[info.pass]
                                          : TPassColumns{0, 1};
-        if (deep)
-            for (uint32_t x = columns.First; x < ihdr.width; x += columns.Step)
-                for (int c = 0; c < 4; ++c) {
-                    uint16_t v;
-                    std::memcpy(&v, &decoded[(size_t(x) * 4 + size_t(c)) * 2], 2);
-                    rgba[size_t(x) * 4 + size_t(c)] = To8(v);
-                }
-        uint8_t* out = picture.ScanLine(int32_t(info.row_num));
-        for (uint32_t x = columns.First; x < ihdr.width; x += columns.Step) {
-            const uint8_t* p = &rgba[size_t(x) * 4];
-            out[3 * x] = OverWhite(p[2], p[3]);
-            out[3 * x + 1] = OverWhite(p[1], p[3]);
-            out[3 * x + 2] = OverWhite(p[0], p[3]);
-        }
+        PutRgbaColumns(decoded.data(), deep, columns, ihdr.width, picture.ScanLine(int32_t(info.row_num)));
         if (code == SPNG_EOI)
             break;
     }

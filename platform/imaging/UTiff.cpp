@@ -165,7 +165,7 @@ inline uint8_t OverWhite(uint32_t premultiplied, uint32_t alpha)
     return uint8_t(std::min<uint32_t>(255, premultiplied + 255 - alpha));
 }
 
-void PutRow(const uint32_t* abgr, uint32_t width, uint8_t* bgr)
+void PutAbgrRow(const uint32_t* abgr, uint32_t width, uint8_t* bgr)
 {
     for (uint32_t x = 0; x < width; ++x) {
         const uint32_t p = abgr[x];
@@ -180,7 +180,7 @@ using TTiff = std::unique_ptr<TIFF, TTiffClose>;
 
 // The first directory of the file; null when libtiff cannot read it (its
 // reason kept in `file`). "m": no mapping, every read goes through ReadBytes.
-TTiff Open(TMemoryFile& file, const char* mode)
+TTiff Open(TMemoryFile& file)
 {
     std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
@@ -188,7 +188,7 @@ TTiff Open(TMemoryFile& file, const char* mode)
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxLibraryAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, &file);
-    return TTiff(TIFFClientOpenExt(FileName, mode, &file, ReadBytes, WriteBytes, Seek, Close, SizeOf, NoMapping,
+    return TTiff(TIFFClientOpenExt(FileName, "rm", &file, ReadBytes, WriteBytes, Seek, Close, SizeOf, NoMapping,
         NoUnmapping, options.get()));
 }
 
@@ -208,8 +208,9 @@ std::optional<TPictureSize> TiffSizeOf(const uint8_t* data, size_t size)
     TMemoryFile file;
     file.Data = data;
     file.Size = size;
-    // "O": the strip tables, which may lie past the bytes given, are not read.
-    const TTiff tiff = Open(file, "rmO");
+    // Opened as the decoder opens it, so that what one reads the other does:
+    // libtiff makes up for some damaged tables, and does not on every road.
+    const TTiff tiff = Open(file);
     uint32_t width = 0, height = 0;
     if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
@@ -221,7 +222,7 @@ TBitmap DecodeTiff(const uint8_t* data, size_t size)
     TMemoryFile file;
     file.Data = data;
     file.Size = size;
-    const TTiff tiff = Open(file, "rm");
+    const TTiff tiff = Open(file);
     if (!tiff)
         Fail(file);
 
@@ -264,7 +265,7 @@ TBitmap DecodeTiff(const uint8_t* data, size_t size)
         // storage puts them at the mirrored place.
         const uint32_t top = bottomUp ? height - first - rows : first;
         for (uint32_t i = 0; i < rows; ++i)
-            PutRow(&raster[size_t(i) * width], width, picture.ScanLine(int32_t(top + i)));
+            PutAbgrRow(&raster[size_t(i) * width], width, picture.ScanLine(int32_t(top + i)));
     }
     return picture;
 }

@@ -1,6 +1,7 @@
 // Windows bitmap files: what we write reads back the same, here and in Qt's
 // reader; hostile files are refused with a clear error.
 
+#include "Colours.h"
 #include "ErrorText.h"
 #include "TempFolder.h"
 #include "UBmpFile.h"
@@ -90,15 +91,6 @@ TBitmap NoiseBitmap(const TFormatCase& c, bool topDown, std::mt19937& random)
     return b;
 }
 
-int DifferentPixels(const TBitmap& a, const TBitmap& b)
-{
-    int n = 0;
-    for (int32_t y = 0; y < a.Height(); ++y)
-        for (int32_t x = 0; x < a.Width(); ++x)
-            n += a.GetColor(x, y) != b.GetColor(x, y);
-    return n;
-}
-
 TEST(BitmapFileTest, EveryFormatAndRowOrderReadsBackAsWritten)
 {
     std::mt19937 random(11);
@@ -116,7 +108,7 @@ TEST(BitmapFileTest, EveryFormatAndRowOrderReadsBackAsWritten)
             ASSERT_EQ(read.Width(), AwkwardWidth);
             ASSERT_EQ(read.Height(), AwkwardHeight);
             EXPECT_EQ(read.Palette(), written.Palette());
-            EXPECT_EQ(DifferentPixels(read, written), 0);
+            EXPECT_TRUE(SamePixels(read, written));
             // Plain info header at screen resolution; colour count as given.
             EXPECT_EQ(U32At(bytes, 14), 40u);
             EXPECT_EQ(U32At(bytes, 38), 2835u);
@@ -172,7 +164,7 @@ TEST(BitmapFileTest, SavedFileReplacesTheOldOneAndLoadsBack)
     EXPECT_EQ(onDisk, EncodeBitmap(picture));
     const TBitmap loaded = LoadBitmapFile(path);
     EXPECT_EQ(loaded.PixelFormat(), PF::pf8bit);
-    EXPECT_EQ(DifferentPixels(loaded, picture), 0);
+    EXPECT_TRUE(SamePixels(loaded, picture));
 
     // An empty picture has no file form; nothing is written.
     const std::string emptyPath = (dir / "empty.bmp").string();

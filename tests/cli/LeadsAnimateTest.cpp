@@ -2,6 +2,7 @@
 // GIF frames compared with what the window's classes give in-process.
 
 #include "CliProcess.h"
+#include "Colours.h"
 #include "SyntheticEcg.h"
 #include "TempFolder.h"
 
@@ -171,6 +172,7 @@ TEST_F(LeadsAnimateTest, UsageErrorsExitWithTwo)
         {"animate", table, "--output", Path("o.gif"), "--size", "400"},
         {"animate", table, "--output", Path("o.gif"), "--size", "0x300"},
         {"animate", table, "--output", Path("o.gif"), "--frames", "0"},
+        {"animate", table, "--output", Path("o.gif"), "--frames", "1000001"},
         {"animate", table, "--output", Path("o.gif"), "--start-row", "2"},
     };
     for (const std::vector<std::string>& args : cases) {
@@ -276,17 +278,6 @@ int64_t Mismatches(const std::vector<TColor>& screen, int width, const TBitmap& 
     return count;
 }
 
-int64_t Mismatches(const TBitmap& a, const TBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return -1;
-    int64_t count = 0;
-    for (int32_t y = 0; y < a.Height(); ++y)
-        for (int32_t x = 0; x < a.Width(); ++x)
-            count += a.GetColor(x, y) != b.GetColor(x, y);
-    return count;
-}
-
 // Three rows of different shapes, with a negative value so that the range
 // does not start at 0.
 const char* const ThreeRows = "0\t1\t0.5\t0.25\t0.75\t0.4\n"
@@ -332,7 +323,7 @@ TEST_F(LeadsAnimateTest, AnimateWritesTheFramesOfTickAndPaintAsALoopingGif)
             EXPECT_EQ(gif.Disposals[f], DISPOSE_DO_NOT);
             char name[32];
             std::snprintf(name, sizeof name, "frame-%04zu.bmp", f + 1);
-            EXPECT_EQ(Mismatches(LoadBitmapFile((fs::path(frames) / name).string()), expected), 0);
+            EXPECT_TRUE(SamePixels(LoadBitmapFile((fs::path(frames) / name).string()), expected));
         }
         EXPECT_EQ(size_t(std::distance(fs::directory_iterator(frames), fs::directory_iterator())), c.Rows.size());
         fs::remove_all(frames);

@@ -213,7 +213,7 @@ TEST_F(OutputsTest, InputsWithoutEndOrOfNoSizeEndInAClearError)
 TEST_F(OutputsTest, TheAnimationStreamsItsFrames)
 {
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
-    const TCliRun run = Shell("CLI animate leads.txt --output fifo --frames 2147483647 & head -c 200000 fifo > got; wait $!");
+    const TCliRun run = Shell("CLI animate leads.txt --output fifo --frames 1000000 & head -c 200000 fifo > got; wait $!");
     EXPECT_NE(run.Status, 0); // ended by the broken pipe
     const std::string got = FileText(Dir / "got");
     EXPECT_EQ(got.size(), 200000u);

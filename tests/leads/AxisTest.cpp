@@ -95,6 +95,22 @@ TEST_P(KnownAxisTest, MeasuresTheMeanQrsDirection)
     EXPECT_NEAR(Median(areaAVF), area * std::sqrt(3.0) / 2 * std::sin(rad), 0.06 * area);
 }
 
+// A table whose augmented leads are plain projections (aVF = |E| sin a,
+// not shortened) reads the same angles: its own leads show which
+// convention it follows.
+TEST(KnownAxis, PlainProjectionTablesGiveTheirAngle)
+{
+    for (double degrees : {-150.0, -60.0, 0.0, 60.0, 120.0, 45.0}) {
+        SCOPED_TRACE(degrees);
+        TSyntheticEcg e;
+        e.AxisDegrees = degrees;
+        e.PlainAugmented = true;
+        const TAxis axis = ElectricalAxis(SyntheticLimbLeads(e), e.RateHz);
+        ASSERT_TRUE(axis.Degrees);
+        EXPECT_LE(AngleBetween(*axis.Degrees, degrees), 2.0) << *axis.Degrees;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Angles, KnownAxisTest,
     testing::Combine(testing::ValuesIn(Recordings), testing::Values(-150.0, -60.0, 0.0, 60.0, 120.0, 180.0, -30.0)),
     [](const auto& info) {

@@ -7,15 +7,19 @@
 
 #include "ErrorText.h"
 #include "PdfWriter.h"
+#include "TestData.h"
 #include "UBitmap.h"
 #include "UImageFile.h"
 #include "UStrings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -150,6 +154,42 @@ TEST(PdfRefusal, ADocumentThatWouldDrawForHoursIsStoppedAtTheTimeBound)
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(DecodeError(WritePdf({page}, forms)), "PDF page 1 takes more than 8 seconds to draw");
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(12));
+}
+
+// A real chart as a scanning app exports it: its pixels as one image
+// filling the page at 300 dpi, one image pixel to one page pixel; the page
+// drawn gives the chart back exactly.
+TEST(PdfRead, AScannedChartComesBackAtItsOwnPixels)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const TBitmap chart = LoadImageFile(SharedTestData("ecg/truth/dc002.png").string());
+    const int w = chart.Width(), h = chart.Height();
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = chart.ScanLineRead(y)[3 * x + 2 - c];
+    std::vector<uint8_t> packed(compressBound(uLong(rgb.size())));
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress(packed.data(), &packedSize, rgb.data(), uLong(rgb.size())), Z_OK);
+    const double wPt = w * 72.0 / PdfDotsPerInch, hPt = h * 72.0 / PdfDotsPerInch;
+    // The image a thousandth of a point inside the page's edges: poppler
+    // rounds an image that ends exactly on a pixel edge out to one pixel
+    // more, and would stretch it.
+    TPdfPage page{wPt, hPt,
+        "q " + std::to_string(wPt - 0.001) + " 0 0 " + std::to_string(hPt - 0.001) + " 0 0.0005 cm /Im Do Q"};
+    page.Resources = "<< /XObject << /Im 5 0 R >> >>";
+    const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+                              std::to_string(h) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+                              std::to_string(packedSize) + " >>\nstream\n" +
+                              std::string(reinterpret_cast<const char*>(packed.data()), packedSize) + "\nendstream";
+    const TBitmap drawn = Decode(WritePdf({page}, {image}));
+    ASSERT_EQ(drawn.Width(), w);
+    ASSERT_EQ(drawn.Height(), h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        differing += !std::equal(chart.ScanLineRead(y), chart.ScanLineRead(y) + 3 * w, drawn.ScanLineRead(y));
+    EXPECT_EQ(differing, 0) << "rows";
 }
 
 } // namespace

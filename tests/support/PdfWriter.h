@@ -1,6 +1,6 @@
 #pragma once
 // Small PDF documents written as text, with a correct cross-reference
-// table, for the reader's tests and the fuzz seeds.
+// table, for the reader's tests, the benchmarks and the fuzz seeds.
 
 #include <cstdio>
 #include <string>

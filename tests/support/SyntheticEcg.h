@@ -30,6 +30,10 @@ struct TSyntheticEcg {
     double MainsMv = 0.01;  // 50 Hz hum
     double RWaveMv = 1.2;
     unsigned Seed = 1;
+    // The augmented leads as plain projections onto their hexaxial
+    // directions (aVF = the vector's part towards +90 degrees, whole), as
+    // textbook tables draw them, instead of derived from I and II.
+    bool PlainAugmented = false;
 };
 
 namespace SyntheticEcgDetail {
@@ -106,7 +110,18 @@ inline TArrData SyntheticLimbLeads(const TSyntheticEcg& e)
         const double leadI = v.X + e.WanderMv * std::sin(2 * std::numbers::pi * 0.25 * t + phaseI) + noise(random) + mains;
         const double leadII = v.X * 0.5 + v.Y * std::sqrt(3.0) / 2
             + e.WanderMv * std::sin(2 * std::numbers::pi * 0.33 * t + phaseII) + noise(random) + mains;
-        table[i] = {leadI, leadII, leadII - leadI, -(leadI + leadII) / 2, leadI - leadII / 2, leadII - leadI / 2};
+        if (e.PlainAugmented) {
+            // Each electrode's noise and wander as the derived leads carry them.
+            const double driftI = leadI - v.X, driftII = leadII - (v.X * 0.5 + v.Y * std::sqrt(3.0) / 2);
+            auto along = [&](double degrees) {
+                const double a = degrees * std::numbers::pi / 180;
+                return v.X * std::cos(a) + v.Y * std::sin(a);
+            };
+            table[i] = {leadI, leadII, leadII - leadI, along(-150) - (driftI + driftII) / 2,
+                        along(-30) + driftI - driftII / 2, along(90) + driftII - driftI / 2};
+        } else {
+            table[i] = {leadI, leadII, leadII - leadI, -(leadI + leadII) / 2, leadI - leadII / 2, leadII - leadI / 2};
+        }
     }
     return table;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// TIFF files written by libtiff into memory, for the reader's tests and the
-// fuzz seeds: every sample is given by a function, so a test knows what
-// each stored pixel holds.
+// TIFF files written by libtiff into memory, for the reader's tests, the
+// benchmarks and the fuzz seeds: every sample is given by a function, so a
+// test knows what each stored pixel holds.
 
 #include <tiffio.h>
 
@@ -28,6 +28,7 @@ struct TTiffPicture {
     uint32_t RowsPerStrip = 0;      // 0: the whole picture in one strip
     uint32_t TileSide = 0;          // tiles of this side instead of strips
     bool DirectoryFirst = false;    // the directory before the pixel data, as many scanners write it
+    bool Big = false;               // BigTIFF: 64-bit offsets
     std::vector<uint16_t> Colormap; // red, green, blue tables of 2^Bits entries each
     // The value of sample s of the pixel at column x of stored row y.
     std::function<uint32_t(uint32_t x, uint32_t y, uint16_t s)> Sample;
@@ -109,7 +110,7 @@ inline std::vector<uint8_t> WriteTiff(const TTiffPicture& p)
     TBuffer buffer;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetWarningHandlerExtR(options, QuietWarning, nullptr);
-    TIFF* tif = TIFFClientOpenExt("fixture", "w", &buffer, Read, Write, Seek, Close, Size, Map, Unmap, options);
+    TIFF* tif = TIFFClientOpenExt("fixture", p.Big ? "w8" : "w", &buffer, Read, Write, Seek, Close, Size, Map, Unmap, options);
     TIFFOpenOptionsFree(options);
     if (!tif)
         throw std::runtime_error("TIFFClientOpen");

@@ -260,6 +260,14 @@ TEST_F(FileIOTest, DeviceWriteErrorsAreReportedAndTheNodeStays)
     WriteFileReplacing(null.string(), "into the device");
     EXPECT_EQ(fs::symlink_status(null).type(), fs::file_type::character);
     EXPECT_EQ(EntryCount(), 1u);
+    // A disk is refused before anything opens it: the node of a loop device
+    // (never opened here) stays, nothing is made beside it.
+    const fs::path disk = Dir / "disk";
+    ASSERT_EQ(::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+    EXPECT_EQ(ErrorOf([&] { WriteFileReplacing(disk.string(), "x"); }),
+        "Cannot create file \"" + disk.string() + "\". It is a block device, which is never written to.");
+    EXPECT_EQ(fs::symlink_status(disk).type(), fs::file_type::block);
+    EXPECT_EQ(EntryCount(), 2u);
 }
 
 TEST_F(FileIOTest, LinksKeepTheirPlaceAndTheirTargetGetsTheBytes)

@@ -6,6 +6,7 @@
 #include "UTiff.h"
 
 #include "ErrorText.h"
+#include "TestData.h"
 #include "TiffWriter.h"
 #include "UBitmap.h"
 #include "UImageFile.h"
@@ -87,6 +88,11 @@ TRgb Expected(const TTiffPicture& p, uint32_t x, uint32_t y)
         const int g = 255 - To8(p, sample(0));
         return {g, g, g};
     }
+    case PHOTOMETRIC_SEPARATED: { // ink, not light: what the paper keeps of white
+        const int k = 255 - To8(p, sample(3));
+        auto light = [&](uint16_t s) { return k * (255 - To8(p, sample(s))) / 255; };
+        return {light(0), light(1), light(2)};
+    }
     case PHOTOMETRIC_PALETTE: {
         const size_t n = size_t(1) << p.Bits, i = sample(0);
         return {p.Colormap[i] / 257, p.Colormap[n + i] / 257, p.Colormap[2 * n + i] / 257};
@@ -110,87 +116,77 @@ struct TCase {
     double MeanTolerance = 0;   // of the mean absolute difference, for lossy coding
 };
 
+TTiffPicture With(TTiffPicture p, const std::function<void(TTiffPicture&)>& change)
+{
+    change(p);
+    return p;
+}
+
 TCase Case(const char* name, TTiffPicture p, int tolerance = 0, double mean = 0) { return {name, std::move(p), tolerance, mean}; }
 
 void PrintTo(const TCase& c, std::ostream* out) { *out << c.Name; }
 
 std::vector<TCase> Cases()
 {
-    std::vector<TCase> cases;
-    cases.push_back(Case("Grey8", Picture(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)));
-    {
-        TTiffPicture p = Picture(8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW);
-        p.RowsPerStrip = 5; // a short last strip
-        cases.push_back(Case("Grey8MinIsWhiteLzwStrips", p));
-    }
-    {
-        TTiffPicture p = Picture(16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE);
-        p.Predictor = PREDICTOR_HORIZONTAL;
-        cases.push_back(Case("Grey16DeflatePredictor", p));
-    }
-    cases.push_back(Case("Grey4PackBits", Picture(4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS)));
-    cases.push_back(Case("Bilevel", Picture(1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)));
-    cases.push_back(Case("BilevelMinIsWhiteG4", Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4)));
-    {
-        TTiffPicture p = Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3);
-        p.FillOrder = FILLORDER_LSB2MSB; // as fax programs store it
-        cases.push_back(Case("BilevelMinIsWhiteG3ReversedBits", p));
-    }
-    cases.push_back(Case("BilevelModifiedHuffman", Picture(1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_CCITTRLE)));
-    cases.push_back(Case("BilevelPackBits", Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS)));
-    cases.push_back(Case("Palette8PackBits", Picture(8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS)));
-    cases.push_back(Case("Palette4Lzw", Picture(4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW)));
-    {
-        TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
-        p.Predictor = PREDICTOR_HORIZONTAL;
-        p.RowsPerStrip = 7;
-        cases.push_back(Case("Rgb8LzwPredictorStrips", p));
-    }
-    cases.push_back(Case("Rgb16Deflate", Picture(16, 3, PHOTOMETRIC_RGB, COMPRESSION_DEFLATE)));
-    {
-        TTiffPicture p = Picture(8, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
-        p.UnassociatedAlpha = true;
-        cases.push_back(Case("RgbaOverWhite", p, 1));
-    }
-    {
-        TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
-        p.Planar = PLANARCONFIG_SEPARATE;
-        p.RowsPerStrip = 8;
-        cases.push_back(Case("Rgb8PlanesApart", p));
-    }
-    {
-        TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
-        p.Height = 37;
-        p.TileSide = 16; // partial tiles on the right and at the bottom
-        cases.push_back(Case("Rgb8Tiled", p));
-    }
-    {
-        TTiffPicture p = Picture(8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW);
-        p.Width = 70;
-        p.TileSide = 32;
-        cases.push_back(Case("Grey8MinIsWhiteTiled", p));
-    }
-    {
-        TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS);
-        p.Orientation = ORIENTATION_BOTLEFT;
-        p.RowsPerStrip = 4;
-        cases.push_back(Case("Rgb8StoredBottomUp", p));
-    }
-    {
-        TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
-        p.DirectoryFirst = true;
-        p.RowsPerStrip = 6;
-        cases.push_back(Case("Rgb8DirectoryFirst", p));
-    }
-    {
-        TTiffPicture p = Picture(8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
-        p.Width = 64;
-        p.Height = 48;
-        p.RowsPerStrip = 16;
-        p.Sample = Ramp;
-        cases.push_back(Case("YCbCrJpeg", p, 24, 3.0));
-    }
-    return cases;
+    using P = TTiffPicture&;
+    return {
+        Case("Grey8", Picture(8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)),
+        Case("Grey8MinIsWhiteLzwShortLastStrip",
+            With(Picture(8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW), [](P p) { p.RowsPerStrip = 5; })),
+        Case("Grey16DeflatePredictor",
+            With(Picture(16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE), [](P p) { p.Predictor = PREDICTOR_HORIZONTAL; })),
+        Case("Grey4PackBits", Picture(4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS)),
+        Case("Grey2MinIsWhite", Picture(2, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW)),
+        Case("Bilevel", Picture(1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)),
+        Case("BilevelMinIsWhiteG4", Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4)),
+        // Bits in reversed order, as fax programs store them.
+        Case("BilevelMinIsWhiteG3ReversedBits",
+            With(Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3), [](P p) { p.FillOrder = FILLORDER_LSB2MSB; })),
+        Case("BilevelModifiedHuffman", Picture(1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_CCITTRLE)),
+        Case("BilevelPackBits", Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS)),
+        Case("Palette8PackBits", Picture(8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS)),
+        Case("Palette4Lzw", Picture(4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW)),
+        Case("Rgb8LzwPredictorStrips", With(Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), [](P p) {
+            p.Predictor = PREDICTOR_HORIZONTAL;
+            p.RowsPerStrip = 7;
+        })),
+        Case("Rgb16Deflate", Picture(16, 3, PHOTOMETRIC_RGB, COMPRESSION_DEFLATE)),
+        Case("RgbaOverWhite",
+            With(Picture(8, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE), [](P p) { p.UnassociatedAlpha = true; }), 1),
+        Case("Cmyk8", Picture(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW), 1),
+        Case("Rgb8PlanesApart", With(Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), [](P p) {
+            p.Planar = PLANARCONFIG_SEPARATE;
+            p.RowsPerStrip = 8;
+        })),
+        // Partial tiles on the right and at the bottom.
+        Case("Rgb8Tiled", With(Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE), [](P p) {
+            p.Height = 37;
+            p.TileSide = 16;
+        })),
+        Case("Grey8MinIsWhiteTiled", With(Picture(8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW), [](P p) {
+            p.Width = 70;
+            p.TileSide = 32;
+        })),
+        Case("Rgb8StoredBottomUp", With(Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS), [](P p) {
+            p.Orientation = ORIENTATION_BOTLEFT;
+            p.RowsPerStrip = 4;
+        })),
+        Case("Rgb8DirectoryFirst", With(Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), [](P p) {
+            p.DirectoryFirst = true;
+            p.RowsPerStrip = 6;
+        })),
+        Case("BigTiffGrey8", With(Picture(8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_ADOBE_DEFLATE), [](P p) {
+            p.Big = true;
+            p.RowsPerStrip = 9;
+        })),
+        // Lossy: held to a small mean difference.
+        Case("YCbCrJpeg", With(Picture(8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG), [](P p) {
+            p.Width = 64;
+            p.Height = 48;
+            p.RowsPerStrip = 16;
+            p.Sample = Ramp;
+        }), 24, 3.0),
+    };
 }
 
 class TiffRead : public testing::TestWithParam<TCase> {};
@@ -384,6 +380,56 @@ TEST(TiffRead, SidesAtTheBoundOpen)
         EXPECT_EQ(picture.Height(), int32_t(h));
         const TRgb last = Expected(p, w - 1, h - 1);
         EXPECT_EQ(picture.ScanLineRead(int32_t(h - 1))[3 * (w - 1)], last.B);
+    }
+}
+
+// A real chart, as the PNG reader gives it, stored as a scanner would
+// store it: in LZW strips, in Deflate tiles, and as a bilevel fax.
+TEST(TiffRead, ARealChartComesBackAsStored)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const std::string name = SharedTestData("ecg/truth/dc002.png").string();
+    const TBitmap chart = LoadImageFile(name);
+    auto channel = [&chart](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+        return chart.ScanLineRead(int32_t(y))[3 * x + 2 - s];
+    };
+    auto ink = [&chart](uint32_t x, uint32_t y) {
+        const uint8_t* p = chart.ScanLineRead(int32_t(y)) + 3 * x;
+        return p[0] + p[1] + p[2] < 3 * 160;
+    };
+    TTiffPicture p = Picture(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+    p.Width = uint32_t(chart.Width());
+    p.Height = uint32_t(chart.Height());
+    for (const char* form : {"LZW strips", "Deflate tiles", "Group 4"}) {
+        SCOPED_TRACE(form);
+        const bool fax = std::string(form) == "Group 4";
+        p.Sample = channel;
+        p.RowsPerStrip = 16;
+        if (std::string(form) == "Deflate tiles") {
+            p.Compression = COMPRESSION_ADOBE_DEFLATE;
+            p.TileSide = 256;
+        }
+        if (fax) {
+            p = Picture(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+            p.Width = uint32_t(chart.Width());
+            p.Height = uint32_t(chart.Height());
+            p.Sample = [&](uint32_t x, uint32_t y, uint16_t) -> uint32_t { return ink(x, y) ? 1 : 0; };
+        }
+        const TBytes file = WriteTiff(p);
+        const TBitmap back = DecodeImage(file.data(), file.size());
+        ASSERT_EQ(back.Width(), chart.Width());
+        ASSERT_EQ(back.Height(), chart.Height());
+        int differing = 0;
+        for (int32_t y = 0; y < chart.Height(); ++y) {
+            const uint8_t* a = chart.ScanLineRead(y);
+            const uint8_t* b = back.ScanLineRead(y);
+            for (int32_t x = 0; x < chart.Width(); ++x) {
+                const bool same = fax ? (b[3 * x] == 0) == ink(uint32_t(x), uint32_t(y))
+                                      : std::equal(a + 3 * x, a + 3 * x + 3, b + 3 * x);
+                differing += !same;
+            }
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
