@@ -4,6 +4,10 @@ truth folder into a temporary folder, then scripts/score.py with its floors.
 
     dev_chart_accuracy.py CLI TRUTH_DIR SCORE_PY
 
+The floors are the level the road has reached (raised as it improves), so
+that a step back fails; scripts/score.py alone prints the distance to the
+targets.
+
 Exits 77 (the test's skip code) when TRUTH_DIR is absent, 1 when a floor is
 missed or the tool fails, 0 otherwise.
 """
@@ -13,6 +17,8 @@ import sys
 import tempfile
 
 SKIP = 77
+# Clean mean dB, hard mean dB, share of leads at 10 dB or more.
+FLOORS = "14,12,0.75"
 
 
 def main():
@@ -32,7 +38,7 @@ def main():
         run = subprocess.run([cli, "extract", *charts, "--output-dir", out, "--quiet"])
         # A failed chart has no output and fails the floors; score the rest
         # all the same, so that the figures show how far off the set is.
-        scored = subprocess.run([sys.executable, score, truth, out, "--floors"])
+        scored = subprocess.run([sys.executable, score, truth, out, "--floors", FLOORS])
     return 0 if run.returncode == 0 and scored.returncode == 0 else 1
 
 
