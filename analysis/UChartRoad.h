@@ -1,10 +1,12 @@
 #pragma once
-// The steps of the chart road that the window's commands and the
-// command-line tool share: reading a chart file, showing a loaded chart in
-// the chart control, and the Clustering command.
+// The steps of the chart road: reading a chart file, showing a loaded chart
+// in the chart control, and the Clustering and Filtration commands, once on
+// the chart control (the window) and once on a bitmap that stands for its
+// picture (the command-line tool, the benchmarks).
 
 #include "UBitmap.h"
 #include "UImage.h"
+#include "UZones.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +35,22 @@ struct TClusterButtons {
     bool Blue = false;
 };
 
-// The Clustering command: the seeds of the buttons that are down, always in
-// the order black, red, white, blue (the tie-break order of the classes),
-// the three passes over the loaded chart, and the classified picture drawn
-// into the control.
+// The seeds of the buttons that are down, after a Clear, always in the order
+// black, red, white, blue (the tie-break order of the classes).
+void AddSeeds(TClusters& clusters, const TClusterButtons& buttons);
+
+// The Clustering command: the seeds, the three passes over the loaded chart,
+// and the classified picture drawn into the control. For a chart that is not
+// 24 bits the control first gets a 24-bit picture of the chart's size, so
+// that the classified picture holds exactly the seed colours and the grey.
 void ClusterChart(TClusters& clusters, const TBitmap& source, TImageControl& image, const TClusterButtons& buttons);
+
+// The same on the picture the control shows, which Open made a copy of the
+// chart (`picture` may be `source` itself); the picture may be replaced by
+// its 24-bit twin as the control's is.
+void ClusterPicture(TClusters& clusters, const TBitmap& source, TBitmap& picture, const TClusterButtons& buttons);
+
+// Filtration of a picture that Clustering painted: the picture covers the
+// working image, so the working image becomes the picture as 24 bits. Gives
+// the bands; the picture is left thinned.
+TZones FilterPicture(TBitmap& picture, unsigned threads = 0);

@@ -1,7 +1,10 @@
 #include "UCluster.h"
 
+#include "UDigitize.h"
+#include "UErrors.h"
 #include "UParallel.h"
 #include "UPixelLoops.h"
+#include "UStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,13 +32,13 @@ uint8_t RoundedMean(double sum, int32_t count)
     return uint8_t(std::clamp(mean, 0.0L, 255.0L));
 }
 
-PixelLoops::TCentres CentresOf(const std::vector<std::unique_ptr<TCluster>>& items)
+PixelLoops::TCentres CentresOf(const std::vector<TCluster>& items)
 {
     PixelLoops::TCentres c;
-    for (const auto& item : items) {
-        c.Blue.push_back(item->Centre.Blue);
-        c.Green.push_back(item->Centre.Green);
-        c.Red.push_back(item->Centre.Red);
+    for (const TCluster& item : items) {
+        c.Blue.push_back(item.Centre.Blue);
+        c.Green.push_back(item.Centre.Green);
+        c.Red.push_back(item.Centre.Red);
     }
     return c;
 }
@@ -93,19 +96,13 @@ void TCluster::Recentre()
 
 TColor TCluster::SeedColor() const { return RGB(Seed.Red, Seed.Green, Seed.Blue); }
 
-TClusters::~TClusters() { Clear(); }
-
 void TClusters::Clear()
 {
     Items.clear();
     Zones.Clear();
 }
 
-TCluster* TClusters::Add(TColor seed)
-{
-    Items.push_back(std::make_unique<TCluster>(seed));
-    return Items.back().get();
-}
+TCluster& TClusters::Add(TColor seed) { return Items.emplace_back(seed); }
 
 int32_t TClusters::Nearest(uint32_t pixel) const
 {
@@ -113,7 +110,7 @@ int32_t TClusters::Nearest(uint32_t pixel) const
     double best = 250000.0;
     int32_t result = -1;
     for (size_t i = 0; i < Items.size(); ++i) {
-        const TBGR& c = Items[i]->Centre;
+        const TBGR& c = Items[i].Centre;
         const double d = std::abs(c.Red - r) + std::abs(c.Green - g) + std::abs(c.Blue - b);
         if (d <= best) {
             best = d;
@@ -135,8 +132,8 @@ void TClusters::SetSource(const TBitmap* bitmap)
 
 void TClusters::ResetStats()
 {
-    for (auto& item : Items)
-        item->Reset();
+    for (TCluster& item : Items)
+        item.Reset();
 }
 
 void TClusters::Accumulate(uint32_t pixel)
@@ -144,7 +141,7 @@ void TClusters::Accumulate(uint32_t pixel)
     const int32_t i = Nearest(pixel);
     if (i < 0)
         return;
-    TCluster& c = *Items[size_t(i)];
+    TCluster& c = Items[size_t(i)];
     ++c.PixelCount;
     c.SumRed += (pixel >> 16) & 0xFF;
     c.SumGreen += (pixel >> 8) & 0xFF;
@@ -178,7 +175,7 @@ void TClusters::AccumulateAll()
             total.Green += p[i].Green;
             total.Red += p[i].Red;
         }
-        TCluster& c = *Items[i];
+        TCluster& c = Items[i];
         c.PixelCount = int32_t(int64_t(c.PixelCount) + int64_t(total.Count));
         c.SumRed += double(total.Red);
         c.SumGreen += double(total.Green);
@@ -188,8 +185,8 @@ void TClusters::AccumulateAll()
 
 void TClusters::Recentre()
 {
-    for (auto& item : Items)
-        item->Recentre();
+    for (TCluster& item : Items)
+        item.Recentre();
 }
 
 void TClusters::Run(const TBitmap& bitmap)
@@ -204,29 +201,29 @@ void TClusters::Run(const TBitmap& bitmap)
 
 void TClusters::ShowCluster(TColor seed)
 {
-    for (auto& item : Items)
-        if (item->SeedColor() == seed)
-            item->Visible = true;
+    for (TCluster& item : Items)
+        if (item.SeedColor() == seed)
+            item.Visible = true;
 }
 
 void TClusters::HideCluster(TColor seed)
 {
-    for (auto& item : Items)
-        if (item->SeedColor() == seed)
-            item->Visible = false;
+    for (TCluster& item : Items)
+        if (item.SeedColor() == seed)
+            item.Visible = false;
 }
 
-void TClusters::Render(TImageControl* image)
+void TClusters::PaintClasses(TBitmap& target) const
 {
-    if (!WorkBitmap || !image || Items.empty())
+    if (!WorkBitmap || Items.empty())
         return;
     const TBitmap source = ConvertTo24(*WorkBitmap);
     const int32_t w = source.Width(), h = source.Height();
 
     // Each cluster's pixels take its seed colour, or grey while it is hidden.
     std::vector<uint8_t> colours;
-    for (const auto& item : Items) {
-        const TBGR c = item->Visible ? item->Seed : BytesOf(clLightGrey);
+    for (const TCluster& item : Items) {
+        const TBGR c = item.Visible ? item.Seed : BytesOf(clLightGrey);
         colours.insert(colours.end(), {c.Blue, c.Green, c.Red});
     }
     const PixelLoops::TCentres centres = CentresOf(Items);
@@ -240,17 +237,49 @@ void TClusters::Render(TImageControl* image)
         });
     };
 
-    TCanvas canvas = image->Canvas();
-    TBitmap& picture = canvas.Bitmap();
-    if (const int bytes = DirectBytes(picture)) {
+    if (const int bytes = DirectBytes(target)) {
         // Only the part that a draw at (0, 0) would cover, written in place.
-        const int32_t cw = std::min(w, picture.Width()), ch = std::min(h, picture.Height());
+        const int32_t cw = std::min(w, target.Width()), ch = std::min(h, target.Height());
         if (cw > 0 && ch > 0)
-            paint(RowsOf(source, ch), WritableRowsOf(picture, ch), cw, bytes);
+            paint(RowsOf(source, ch), WritableRowsOf(target, ch), cw, bytes);
     } else {
-        TBitmap copy(w, h, TPixelFormat::pf24bit);
+        TBitmap copy = TBitmap::ForWriting(w, h, TPixelFormat::pf24bit);
         paint(RowsOf(source, h), WritableRowsOf(copy, h), w, 3);
-        canvas.Draw(0, 0, copy);
+        TCanvas(target).Draw(0, 0, copy);
     }
+}
+
+void TClusters::Render(TImageControl* image)
+{
+    if (!WorkBitmap || !image || Items.empty())
+        return;
+    PaintClasses(image->Canvas().Bitmap());
     image->Repaint();
+}
+
+void TClusters::Filter(TImageControl& image)
+{
+    if (!WorkBitmap)
+        RaiseError(Msg::ClusteringFirst);
+    if (WorkBitmap->PixelFormat() != TPixelFormat::pf24bit)
+        *WorkBitmap = ConvertTo24(*WorkBitmap);
+    if (const TBitmap* picture = image.Picture())
+        TCanvas(*WorkBitmap).Draw(0, 0, *picture);
+    Zones.Detect(WorkBitmap.get(), Threads);
+    ThinBands(*WorkBitmap, Zones, Threads);
+    // Drawn once, after the thinning: a draw before it would be overwritten
+    // by the same pixels.
+    image.Canvas().Draw(0, 0, *WorkBitmap);
+    image.Repaint();
+}
+
+void TClusters::Digitize(TImageControl& image, TMemo& memo)
+{
+    if (Zones.Items.empty())
+        RaiseError(Msg::FiltrationFirst);
+    const TBandValues values(image.Canvas().Bitmap(), Zones, Threads);
+    memo.Hide();
+    memo.Clear();
+    values.ForEachLine([&memo](const std::string& line) { memo.Add(line); });
+    memo.Show();
 }

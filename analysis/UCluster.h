@@ -1,6 +1,8 @@
 #pragma once
-// Chart analysis: colour clustering of the chart, the trace bands and their
-// thinning, and the digitising of the bands into value text.
+// Colour clustering of a chart: up to four classes from fixed seed colours,
+// three passes that move each class's centre to the mean of its pixels, and
+// the classified picture. TClusters also holds the trace bands (UZones) and
+// carries the window's Filtration and Digitization (UDigitize).
 //
 // A pixel handed around as one 32-bit number keeps the byte order of a row
 // (bits 0-7 blue, 8-15 green, 16-23 red), the reverse of a colour value.
@@ -9,6 +11,7 @@
 #include "UColor.h"
 #include "UImage.h"
 #include "UMemo.h"
+#include "UZones.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +30,6 @@ inline constexpr uint32_t PixelOf(uint8_t b, uint8_t g, uint8_t r) { return uint
 class TCluster {
 public:
     explicit TCluster(TColor seed);
-    virtual ~TCluster() = default;
 
     TBGR Seed;
     TBGR Centre;
@@ -43,46 +45,21 @@ public:
     TColor SeedColor() const;
 };
 
-// One trace band: rows Top to Bottom inclusive.
-class TZone {
-public:
-    virtual ~TZone() = default;
-    int32_t Top = 0;
-    int32_t Bottom = 0;
-};
-
-class TZones {
-public:
-    TZones() = default;
-    virtual ~TZones() { Clear(); }
-    TZones(const TZones&) = delete;
-    TZones& operator=(const TZones&) = delete;
-
-    std::vector<std::unique_ptr<TZone>> Items;
-
-    void Clear();
-    TZone* Add();
-    // Replaces the bands with the maximal runs of rows holding a pure black
-    // pixel; none for nullptr. `threads` as TClusters::Threads.
-    void Detect(const TBitmap* bitmap, unsigned threads = 0);
-};
-
 class TClusters {
 public:
     TClusters() = default;
-    virtual ~TClusters();
     TClusters(const TClusters&) = delete;
     TClusters& operator=(const TClusters&) = delete;
 
     std::unique_ptr<TBitmap> WorkBitmap; // 24 bits per pixel once made
     TZones Zones;
-    std::vector<std::unique_ptr<TCluster>> Items;
+    std::vector<TCluster> Items;
     // Threads for the whole-picture loops; 0 takes one per core for large
     // pictures. The results do not depend on it.
     unsigned Threads = 0;
 
     void Clear();
-    TCluster* Add(TColor seed);
+    TCluster& Add(TColor seed);
     // Index of the cluster whose centre is nearest (ties to the one added
     // last), or -1 when there is none.
     int32_t Nearest(uint32_t pixel) const;
@@ -95,21 +72,26 @@ public:
     void Run(const TBitmap& bitmap);
     void ShowCluster(TColor seed);
     void HideCluster(TColor seed);
+
+    // The classified working image drawn at (0, 0) of the target: each pixel
+    // in the seed colour of its nearest cluster, or light grey while that
+    // cluster is hidden. Nothing without a working image or clusters.
+    void PaintClasses(TBitmap& target) const;
+
+    // The window's commands on the chart control and the memo, over the
+    // bitmap operations (PaintClasses, UZones, UDigitize).
+    //
     // Draws the classified working image into the control; nothing without
     // a working image, a control or clusters.
     void Render(TImageControl* image);
-
-    // Raises Msg::ClusteringFirst, changing nothing, while there is no
-    // working image.
+    // Draws the control's picture into the working image, finds its bands,
+    // thins them and shows the result. Raises Msg::ClusteringFirst, changing
+    // nothing, while there is no working image.
     void Filter(TImageControl& image);
+    // The value text of the control's picture and the bands into the memo.
     // Raises Msg::FiltrationFirst, leaving the memo as it was, while there
     // are no bands.
     void Digitize(TImageControl& image, TMemo& memo);
-
-private:
-    // Each column of each band of a 24-bit bitmap: white, but for a black
-    // pixel in the middle of its black run.
-    void ThinBands(TBitmap& bitmap);
 };
 
 // The one cluster set, from module start-up to module shutdown.

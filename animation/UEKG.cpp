@@ -1,19 +1,22 @@
 #include "UEKG.h"
 
 #include "UData.h"
+#include "UEKGOverlay.h"
 #include "UErrors.h"
 #include "UStrings.h"
+#include "UText.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 std::unique_ptr<TEKG> EKG;
 
 namespace {
-
-constexpr uint32_t FrameInterval = 60; // ms, about 16.7 frames a second
 
 constexpr long double Pi = 3.141592653589793238462643383279502884L;
 constexpr long double AxisStep = Pi / 6; // 30 degrees between neighbouring axes
@@ -40,7 +43,7 @@ TEKG::TEKG(TData& data, std::unique_ptr<ITimer> timer) : Timer(std::move(timer))
     if (!Timer)
         Timer = std::make_unique<TManualTimer>();
     Timer->SetEnabled(false);
-    Timer->SetInterval(FrameInterval);
+    Timer->SetInterval(DefaultFrameInterval); // about 16.7 frames a second
     Timer->OnTimer = [this] { Tick(); };
     Reset();
 }
@@ -203,8 +206,12 @@ void TEKG::Paint()
     canvas.BrushColor = clWhite;
     canvas.FillRect(canvas.ClipRect());
     DrawAxes(canvas);
+    DrawTrail(canvas);
     DrawTriangles(canvas);
+    DrawAxisArrow(canvas);
     ShowFrame();
+    if (OnFrame)
+        OnFrame();
 }
 
 void TEKG::Tick()
@@ -212,6 +219,90 @@ void TEKG::Tick()
     const int64_t next = int64_t(Frame) + 1;
     Frame = next >= static_cast<int64_t>(FData.Values.size()) ? 0 : static_cast<int32_t>(next);
     Paint();
+}
+
+void TEKG::SetFrameInterval(uint32_t ms) { Timer->SetInterval(std::clamp<uint32_t>(ms, 1, MaxFrameInterval)); }
+
+void TEKG::SetFramesPerSecond(double fps)
+{
+    if (!(fps > 0))
+        return;
+    const double ms = std::round(1000 / fps);
+    SetFrameInterval(ms >= MaxFrameInterval ? MaxFrameInterval : static_cast<uint32_t>(ms));
+}
+
+bool TEKG::Step(TImageControl& image, int32_t delta)
+{
+    if (Running())
+        return false;
+    Target = &image;
+    Layout();
+    const int64_t rows = static_cast<int64_t>(FData.Values.size());
+    const int64_t row = int64_t(Frame) + delta;
+    Frame = rows == 0 ? 0 : static_cast<int32_t>(row < 0 || row >= rows ? (delta > 0 ? 0 : rows - 1) : row);
+    Paint();
+    return true;
+}
+
+bool TEKG::StepForward(TImageControl& image) { return Step(image, 1); }
+
+bool TEKG::StepBack(TImageControl& image) { return Step(image, -1); }
+
+void TEKG::SetTrailLength(int32_t rows) { FTrailLength = std::max(0, rows); }
+
+void TEKG::SetAxisArrow(std::optional<double> degrees)
+{
+    FAxisArrow = degrees && std::isfinite(*degrees) ? degrees : std::nullopt;
+}
+
+void TEKG::SetSampleRate(std::optional<double> hz) { FSampleRate = hz && *hz > 0 && std::isfinite(*hz) ? hz : std::nullopt; }
+
+std::optional<double> TEKG::CurrentTime() const
+{
+    if (!FSampleRate || FData.Values.empty())
+        return std::nullopt;
+    return Frame / *FSampleRate;
+}
+
+std::string TEKG::PositionText() const
+{
+    if (FData.Values.empty())
+        return {};
+    const std::string row = std::to_string(int64_t(Frame) + 1), rows = std::to_string(FData.Values.size());
+    const std::optional<double> time = CurrentTime();
+    if (!time)
+        return FormatText(Msg::AnimationRow, {row, rows});
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", *time);
+    std::string text = seconds;
+    std::replace(text.begin(), text.end(), '.', DecimalSeparator());
+    return FormatText(Msg::AnimationRowTime, {row, rows, text});
+}
+
+// The tips of the trail's rows, oldest first; none when the range gives
+// the rows no place.
+void TEKG::DrawTrail(TCanvas& canvas) const
+{
+    const TArrData& values = FData.Values;
+    if (FTrailLength == 0 || Frame < 0 || static_cast<size_t>(Frame) >= values.size())
+        return;
+    std::vector<TPoint> tips;
+    for (int64_t row = std::max<int64_t>(0, int64_t(Frame) - FTrailLength + 1); row <= Frame; ++row) {
+        const std::vector<double>& r = values[static_cast<size_t>(row)];
+        TPoint onI, onAVF;
+        if (r.size() < 6 || !TryProject(LeadAxis[0], r[0], onI) || !TryProject(LeadAxis[5], r[5], onAVF))
+            return;
+        tips.push_back({onI.X, onAVF.Y});
+    }
+    ::DrawTrail(canvas, tips);
+}
+
+// From the centre to two fifths of the figure's size, where the axes of a
+// table from 0 to 1 end at one half.
+void TEKG::DrawAxisArrow(TCanvas& canvas) const
+{
+    if (FAxisArrow)
+        ::DrawAxisArrow(canvas, {CentreX, CentreY}, Size * 2 / 5, *FAxisArrow);
 }
 
 void UEKG_Initialize(std::unique_ptr<ITimer> timer)

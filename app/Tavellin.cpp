@@ -4,6 +4,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UDialogs.h"
+#include "UProduct.h"
 #include "UFileIO.h"
 #include "UStartup.h"
 #include "UText.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     TQtDialogs dialogs;
     TApplication application(dialogs);
     Application = &application;
-    application.Title = "Тавеллин";
+    application.Title = QString::fromUtf8(Product::Name);
     QApplication::setWindowIcon(QIcon(":/icons/tavellin.png"));
 
     auto formMain = std::make_unique<TFormMain>();

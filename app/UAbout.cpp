@@ -1,6 +1,7 @@
 #include "UAbout.h"
 
 #include "UFonts.h"
+#include "UProduct.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -87,8 +88,8 @@ void TFormAbout::showEvent(QShowEvent* e)
 
 void TFormAbout::FormActivate()
 {
-    ProductName->setText("Тавеллин");
-    Version->setText("Версия 1.1");
+    ProductName->setText(QString::fromUtf8(Product::Name));
+    Version->setText(QString("Версия %1").arg(Product::Version));
     Version->adjustSize();
     Authorship->setText(AuthorshipLine);
 }

@@ -55,7 +55,7 @@ protected:
 
 std::optional<TFileChoice> RunDialog(QWidget* parent, const TFileRequest& request, QFileDialog::AcceptMode mode)
 {
-    const QList<TFileFilter> filters = ParseFilter(request.Filter);
+    const QList<TFileFilter> filters = ParseFilter(request.Filter) + ParseFilter(request.MoreFilters);
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ReadOnly, false);

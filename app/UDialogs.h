@@ -27,6 +27,9 @@ struct TFileChoice {
 
 struct TFileRequest {
     QString Filter;      // "Description|patterns|..." as the program gives it
+    // Filters offered after those of Filter and numbered on from them, so
+    // that the indexes of Filter keep their meaning.
+    QString MoreFilters;
     int FilterIndex = 1; // the filter selected when the dialog opens
     QString InitialDir;
 };

@@ -3,7 +3,9 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UData.h"
+#include "UEKG.h"
 #include "UFonts.h"
+#include "UProduct.h"
 #include "UQPixels.h"
 #include "UViews.h"
 
@@ -82,7 +84,7 @@ QGroupBox* FilledBox(const char* name, const QString& caption, QWidget* content,
 TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), FormAbout(about)
 {
     setObjectName("FormMain");
-    setWindowTitle("Тавеллин");
+    setWindowTitle(QString::fromUtf8(Product::Name));
     setWindowIcon(QIcon(":/icons/tavellin.png"));
     setGeometry(341, 218, 928, 480);
     setFont(FormFont());
@@ -111,6 +113,8 @@ TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), 
         Application->Run([&] { ImgMouseUp(b, s, x, y); });
     };
 
+    EKG->OnFrame = [this] { EKGFrame(); };
+
     Application->Run([this] { FormCreate(); });
 }
 
@@ -121,6 +125,8 @@ TFormMain::~TFormMain()
     ImgAnim.OnChange = nullptr;
     DigitMemo.OnChange = nullptr;
     SGData.OnChange = nullptr;
+    if (EKG) // shut down before the window when the program ends
+        EKG->OnFrame = nullptr;
     delete takeCentralWidget();
     FormDestroy();
 }
@@ -149,6 +155,8 @@ void TFormMain::CreateActions()
     acDigitization = MakeAction("acDigitization", "Оцифровка", 6, &TFormMain::acDigitizationExecute);
     acAnimationRun = MakeAction("acAnimationRun", "Анимация", 3, &TFormMain::acAnimationRunExecute);
     acAnimationStop = MakeAction("acAnimationStop", "Остановка анимации", 7, &TFormMain::acAnimationStopExecute);
+    acStepBack = MakeAction("acStepBack", "Кадр назад", 15, &TFormMain::acStepBackExecute);
+    acStepForward = MakeAction("acStepForward", "Кадр вперёд", 16, &TFormMain::acStepForwardExecute);
     acStretch = MakeAction("acStretch", "Растяжка", 8, &TFormMain::acStretchExecute);
     acProportional = MakeAction("acProportional", "Пропорциональность", 9, &TFormMain::acProportionalExecute);
     acCWhite = MakeAction("acCWhite", "Кластер Фон", 10, &TFormMain::acCWhiteExecute);
@@ -274,10 +282,12 @@ QWidget* TFormMain::CreateAnimationPage()
     page->setObjectName("TabAnimation");
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateAnimationBar(page));
     ImgAnim.SetProportional(true);
     ImgAnimView = new TImageView(ImgAnim);
     ImgAnimView->setObjectName("ImgAnim");
-    layout->addWidget(FramedBox("AnimationBox", QString(), "bvALeft", "bvARight", "bvABottom", ImgAnimView, page));
+    layout->addWidget(FramedBox("AnimationBox", QString(), "bvALeft", "bvARight", "bvABottom", ImgAnimView, page), 1);
     return page;
 }
 

@@ -2,6 +2,7 @@
 // The main window: pages, toolbars, menus, actions and file dialogs, and the
 // handlers that carry the program's commands.
 
+#include "UAxis.h"
 #include "UBitmap.h"
 #include "UGrid.h"
 #include "UImage.h"
@@ -14,6 +15,9 @@
 
 class QAction;
 class QActionGroup;
+class QCheckBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QStatusBar;
@@ -31,6 +35,10 @@ class TQuickPixels;
 inline const char* const OpenFilter =
     "Графические файлы (*.jpg)|*.jpg;*.jpeg|Графические файлы (*.bmp)|*.bmp|Текстовые данные (*.txt)|*.txt|Все файлы|*.*";
 inline const char* const SaveFilter = "Графические файлы (*.bmp)|*.bmp|Текстовые данные (*.txt)|*.txt|Все файлы|*.*";
+// Offered after those, so that the indexes above keep their meaning.
+inline const char* const OpenMoreFilters =
+    "Графические файлы (*.png;*.tif;*.tiff)|*.png;*.tif;*.tiff|Документы PDF (*.pdf)|*.pdf";
+inline const char* const SaveMoreFilters = "Данные отведений (*.csv)|*.csv";
 
 class TFormMain final : public QMainWindow {
 public:
@@ -54,6 +62,10 @@ public:
     bool FreshImage = false; // a chart was installed and no release has happened since
     int32_t PanX = 0;        // accumulated scroll offsets
     int32_t PanY = 0;
+
+    // The electrical axis of the lead table in Data, taken whenever the
+    // table changes.
+    TAxis TableAxis;
 
     // Models shown by the window's controls.
     TImageControl Img{"Img"};
@@ -80,6 +92,15 @@ public:
     TImageView* ImgAnimView = nullptr;
     TMemoView* DigitMemoView = nullptr;
     TGridView* SGDataView = nullptr;
+    // The animation page's steering, above AnimationBox.
+    QWidget* AnimationBar = nullptr;
+    QDoubleSpinBox* seSpeed = nullptr; // frames per second
+    QToolButton* tbStepBack = nullptr;
+    QToolButton* tbStepForward = nullptr;
+    QSpinBox* seTrail = nullptr; // rows, 0: no trail
+    QCheckBox* cbAxisArrow = nullptr;
+    QLabel* lbPosition = nullptr; // the row shown and its time
+    QLabel* lbAxis = nullptr;     // the table's electrical axis
 
     QAction* acNew = nullptr;
     QAction* acOpen = nullptr;
@@ -89,6 +110,8 @@ public:
     QAction* acDigitization = nullptr;
     QAction* acAnimationRun = nullptr;
     QAction* acAnimationStop = nullptr;
+    QAction* acStepBack = nullptr;
+    QAction* acStepForward = nullptr;
     QAction* acStretch = nullptr;
     QAction* acProportional = nullptr;
     QAction* acCWhite = nullptr;
@@ -131,6 +154,17 @@ public:
     void acAnimationRunExecute();
     void acAnimationStopExecute();
 
+    // Steering the animation.
+    void acStepBackExecute();
+    void acStepForwardExecute();
+    void seSpeedChange();
+    void seTrailChange();
+    void cbAxisArrowClick();
+    void EKGFrame();
+    // Takes the axis of the table now in Data and shows it; the animation
+    // page's row label starts empty again.
+    void DataChanged();
+
     // Chart view panning.
     void ImgMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
     void ImgMouseMove(TShiftState shift, int32_t x, int32_t y);
@@ -147,6 +181,8 @@ private:
     QWidget* CreateDigitPage();
     QWidget* CreateDataPage();
     QWidget* CreateAnimationPage();
+    QWidget* CreateAnimationBar(QWidget* page);
+    void RepaintStoppedFrame();
     QAction* MakeAction(const char* name, const char* caption, int glyph, void (TFormMain::*handler)());
     void Bind(QAction* action, void (TFormMain::*handler)());
     void SetStatus(const QString& text);

@@ -1,14 +1,12 @@
-// The analysis and animation commands of the main window.
+// The analysis commands of the main window: Clustering, Filtration,
+// Digitization and the cluster toggles.
 
 #include "UnitMain.h"
 
 #include "UApplication.h"
 #include "UChartRoad.h"
 #include "UCluster.h"
-#include "UEKG.h"
 
-#include <QApplication>
-#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -55,24 +53,3 @@ void TFormMain::acCWhiteExecute() { ToggleCluster(clWhite, tbCWhite->isChecked()
 void TFormMain::acCBlackExecute() { ToggleCluster(clBlack, tbCBlack->isChecked()); }
 void TFormMain::acCRedExecute() { ToggleCluster(clRed, tbCRed->isChecked()); }
 void TFormMain::acCBlueExecute() { ToggleCluster(clBlue, tbCBlue->isChecked()); }
-
-void TFormMain::ShowAnimationPage()
-{
-    if (PageControl->currentWidget() == TabAnimation)
-        return;
-    PageControl->setCurrentWidget(TabAnimation);
-    // Lay the page out now, so that the animation takes the control's size.
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-void TFormMain::acAnimationRunExecute()
-{
-    ShowAnimationPage();
-    EKG->Start(ImgAnim);
-}
-
-void TFormMain::acAnimationStopExecute()
-{
-    ShowAnimationPage();
-    EKG->Stop();
-}

@@ -10,12 +10,13 @@
 #include "UData.h"
 #include "UEKG.h"
 #include "UFileIO.h"
+#include "UImageFile.h"
 #include "UQPixels.h"
 
 namespace {
 
-enum TOpenFilter { ofJpeg = 1, ofBitmap = 2, ofText = 3, ofAll = 4 };
-enum TSaveFilter { sfBitmap = 1, sfText = 2, sfAll = 3 };
+enum TOpenFilter { ofJpeg = 1, ofBitmap = 2, ofText = 3, ofAll = 4, ofPngTiff = 5, ofPdf = 6 };
+enum TSaveFilter { sfBitmap = 1, sfText = 2, sfAll = 3, sfLeadsCsv = 4 };
 
 std::string PathOf(const QString& fileName) { return fileName.toUtf8().toStdString(); }
 
@@ -30,11 +31,13 @@ void TFormMain::acNewExecute()
     EKG->Reset();
     Data->Clear();
     Data->ShowInGrid(SGData);
+    EKG->SetSampleRate(std::nullopt); // the rate went with the table
+    DataChanged();
 }
 
 void TFormMain::acOpenExecute()
 {
-    const auto choice = Application->Dialogs().OpenFile(this, {OpenFilter, OpenFilterIndex, OpenInitialDir});
+    const auto choice = Application->Dialogs().OpenFile(this, {OpenFilter, OpenMoreFilters, OpenFilterIndex, OpenInitialDir});
     if (!choice)
         return;
     OpenFilterIndex = choice->FilterIndex;
@@ -50,6 +53,15 @@ void TFormMain::acOpenExecute()
     case ofText:
         Data->LoadFromFile(path);
         Data->ShowInGrid(SGData);
+        DataChanged();
+        break;
+    case ofPngTiff:
+        *SourceBitmap = LoadImageFileAs(path, {TImageFormat::Png, TImageFormat::Tiff});
+        InstallImage();
+        break;
+    case ofPdf:
+        *SourceBitmap = LoadImageFileAs(path, {TImageFormat::Pdf}, TDecodeOptions{1});
+        InstallImage();
         break;
     default:
         break;
@@ -73,7 +85,7 @@ void TFormMain::InstallImage()
 
 void TFormMain::acSaveExecute()
 {
-    const auto choice = Application->Dialogs().SaveFile(this, {SaveFilter, SaveFilterIndex, SaveInitialDir});
+    const auto choice = Application->Dialogs().SaveFile(this, {SaveFilter, SaveMoreFilters, SaveFilterIndex, SaveInitialDir});
     if (!choice)
         return;
     SaveFilterIndex = choice->FilterIndex;

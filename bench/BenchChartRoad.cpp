@@ -1,20 +1,22 @@
-// The chart road as the window runs it: Open (decode and InstallImage),
-// Clustering with all four buttons down, Filtration and Digitization, and
-// the memory the window holds for an open, clustered chart.
+// The chart road: Open as the window runs it (decode and InstallImage),
+// Clustering with all four buttons down, Filtration and Digitization on the
+// bitmap of the shown picture (the analysis core the tool runs), and the
+// memory the window holds for an open, clustered chart.
 
 #include "BenchSupport.h"
 
 #include "UBmpFile.h"
 #include "UChartRoad.h"
 #include "UCluster.h"
+#include "UDigitize.h"
 #include "UJpeg.h"
-#include "UMemo.h"
 #include "UQPixels.h"
 
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -110,79 +112,66 @@ void BM_OpenBmp(benchmark::State& state)
     Report(state, seconds, TFloor::Memcpy);
 }
 
-// Each iteration clusters on a fresh control whose picture still shares the
-// chart's pixels, so the copy-on-write detach of the picture is timed too.
+// Each iteration clusters into a fresh copy of the chart that still shares
+// its pixels, so the copy-on-write detach of the picture is timed too.
 void BM_ClusteringFresh(benchmark::State& state, unsigned threads)
 {
     const TBitmap& chart = BenchChart().Bitmap;
     TClusters clusters;
     clusters.Threads = threads;
-    std::unique_ptr<TImageControl> img;
+    TBitmap picture;
     const double seconds = TimeIterations(
-        state,
-        [&] {
-            img.reset();
-            img = std::make_unique<TImageControl>("Img");
-            img->SetPicture(chart);
-        },
-        [&] { ClusterChart(clusters, chart, *img, AllButtons); });
+        state, [&] { picture = chart; }, [&] { ClusterPicture(clusters, chart, picture, AllButtons); });
     Report(state, seconds, TFloor::ReadPass, ClusteringTarget(threads));
 }
 
-// As the window is after Open: InstallImage's two Attach calls leave the
-// picture with pixels of its own, so nothing is detached.
+// As the picture is after Open: InstallImage's two Attach calls leave it
+// with pixels of its own, so nothing is detached.
 void BM_ClusteringAfterOpen(benchmark::State& state, unsigned threads)
 {
     TWindowChart window;
     window.Source = BenchChart().Bitmap;
     window.Install();
+    TBitmap& picture = *window.Img.Picture();
     TClusters clusters;
     clusters.Threads = threads;
-    const double seconds = TimeIterations(state, [&] { ClusterChart(clusters, window.Source, window.Img, AllButtons); });
+    const double seconds = TimeIterations(state, [&] { ClusterPicture(clusters, window.Source, picture, AllButtons); });
     Report(state, seconds, TFloor::ReadPass, ClusteringTarget(threads));
 }
 
-// A window that has opened the chart and clustered it.
-struct TClusteredWindow : TWindowChart {
-    TClusters Clusters;
-    TBitmap Clustered;     // the picture after Clustering
-    TBitmap WorkAfterRun;  // WorkBitmap after Clustering
-
-    explicit TClusteredWindow(unsigned threads)
-    {
-        Source = BenchChart().Bitmap;
-        Install();
-        Clusters.Threads = threads;
-        ClusterChart(Clusters, Source, Img, AllButtons);
-        Clustered = *Img.Picture();
-        WorkAfterRun = *Clusters.WorkBitmap;
-    }
-
-    // Back to the state right after Clustering: the picture owns its pixels.
-    void RestoreClustered()
-    {
-        *Clusters.WorkBitmap = WorkAfterRun;
-        Img.SetPicture(Clustered);
-        Img.Picture()->ScanLine(0);
-    }
-};
+// The picture after Clustering, with pixels of its own.
+TBitmap ClusteredPicture()
+{
+    const TBitmap& chart = BenchChart().Bitmap;
+    TBitmap picture = chart;
+    TClusters clusters;
+    ClusterPicture(clusters, chart, picture, AllButtons);
+    return picture;
+}
 
 void BM_Filtration(benchmark::State& state, unsigned threads)
 {
-    TClusteredWindow window(threads);
+    const TBitmap clustered = ClusteredPicture();
+    TBitmap picture;
+    TZones bands;
     const double seconds = TimeIterations(
-        state, [&] { window.RestoreClustered(); }, [&] { window.Clusters.Filter(window.Img); });
-    state.counters["bands"] = double(window.Clusters.Zones.Items.size());
+        state,
+        [&] {
+            picture = clustered;
+            picture.ScanLine(0); // pixels of its own, as after Clustering
+        },
+        [&] { bands = FilterPicture(picture, threads); });
+    state.counters["bands"] = double(bands.Items.size());
     Report(state, seconds, TFloor::ReadPass, RatioTarget(8.0));
 }
 
 void BM_Digitization(benchmark::State& state, unsigned threads)
 {
-    TClusteredWindow window(threads);
-    window.Clusters.Filter(window.Img);
-    TMemo memo;
-    const double seconds = TimeIterations(state, [&] { window.Clusters.Digitize(window.Img, memo); });
-    state.counters["lines"] = double(memo.LineCount());
+    TBitmap picture = ClusteredPicture();
+    const TZones bands = FilterPicture(picture, threads);
+    std::string text;
+    const double seconds = TimeIterations(state, [&] { text = TBandValues(picture, bands, threads).Text(); });
+    state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
     Report(state, seconds, TFloor::ReadPass, RatioTarget(4.0));
 }
 
@@ -306,7 +295,7 @@ void RegisterChartRoadBenchmarks()
     Register("open/bmp", BM_OpenBmp);
     const unsigned threadCounts[] = {1, 2, 0};
     for (const unsigned t : threadCounts)
-        Register("clustering/fresh_control/threads:" + ThreadsName(t), [t](benchmark::State& s) { BM_ClusteringFresh(s, t); });
+        Register("clustering/fresh_picture/threads:" + ThreadsName(t), [t](benchmark::State& s) { BM_ClusteringFresh(s, t); });
     for (const unsigned t : threadCounts)
         Register("clustering/after_open/threads:" + ThreadsName(t), [t](benchmark::State& s) { BM_ClusteringAfterOpen(s, t); });
     for (const unsigned t : {1u, 0u})

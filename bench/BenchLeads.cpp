@@ -1,8 +1,10 @@
-// The lead table: loading a long lead text, filling the grid from it, and
-// one frame of the hexaxial animation.
+// The lead table: loading a long lead text, filling the grid from it, the
+// electrical axis of a long recording, and one frame of the hexaxial
+// animation.
 
 #include "BenchSupport.h"
 
+#include "UAxis.h"
 #include "UData.h"
 #include "UEKG.h"
 #include "UGrid.h"
@@ -73,6 +75,35 @@ void BM_ShowInGrid(benchmark::State& state)
     Report(state, seconds, TFloor::ReadPass, MsTarget(50.0));
 }
 
+// Ten minutes of limb leads at 500 Hz: a QRS-like bell every 0.8 s over
+// baseline wander and a little noise, I and II, the others derived.
+TArrData TenMinutesOfBeats()
+{
+    constexpr double Rate = 500;
+    TArrData table;
+    uint32_t noise = 1;
+    for (int i = 0; i < 600 * int(Rate); ++i) {
+        const double t = i / Rate;
+        const double sinceBeat = std::fmod(t, 0.8) - 0.4;
+        const double qrs = std::exp(-sinceBeat * sinceBeat / (2 * 0.011 * 0.011));
+        noise = noise * 1664525u + 1013904223u;
+        const double jitter = (double(noise >> 8) / double(1u << 24) - 0.5) * 0.04;
+        const double leadI = 0.6 * qrs + 0.2 * std::sin(t * 1.6) + jitter;
+        const double leadII = 1.0 * qrs + 0.2 * std::sin(t * 2.1) - jitter;
+        table.push_back({leadI, leadII, leadII - leadI, -(leadI + leadII) / 2, leadI - leadII / 2, leadII - leadI / 2});
+    }
+    return table;
+}
+
+void BM_ElectricalAxis(benchmark::State& state)
+{
+    const TArrData table = TenMinutesOfBeats();
+    size_t beats = 0;
+    const double seconds = TimeIterations(state, [&] { beats = ElectricalAxis(table, 500).BeatCount(); });
+    state.counters["beats"] = double(beats);
+    Report(state, seconds, TFloor::ReadPass, MsTarget(500.0));
+}
+
 void BM_AnimationFrame(benchmark::State& state)
 {
     TData data;
@@ -92,5 +123,6 @@ void RegisterLeadBenchmarks()
 {
     benchmark::RegisterBenchmark("leads/load_from_file_100k", BM_LoadFromFile)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("leads/show_in_grid_100k", BM_ShowInGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("leads/electrical_axis_10min", BM_ElectricalAxis)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("animation/frame_1000x800", BM_AnimationFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     RegisterChartRoadBenchmarks();
     RegisterPanningBenchmarks();
     RegisterLeadBenchmarks();
+    RegisterExtractBenchmarks();
+    RegisterReaderBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
 #include "UBmpFile.h"
+#include "UFileIO.h"
+#include "UPng.h"
 #include "UJpegWriter.h"
 #include "USampleChart.h"
 
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <jpeglib.h>
@@ -17,7 +20,7 @@ namespace {
 constexpr int ChartStrips = 5;
 constexpr int ChartJpegQuality = 90; // the quality of `tavellin-cli sample --jpeg`
 
-std::array<std::optional<double>, 3> RecordedFloors;
+std::array<std::optional<double>, 4> RecordedFloors;
 
 double MeasureFloor(TFloor floor)
 {
@@ -28,6 +31,13 @@ double MeasureFloor(TFloor floor)
         case TFloor::ReadPass: benchmark::DoNotOptimize(ReadPass(chart.Bitmap)); break;
         case TFloor::Memcpy: CopyPixels(chart.Bitmap, buffer); break;
         case TFloor::JpegDecode: PlainJpegDecode(chart.Jpeg, buffer); break;
+        case TFloor::PngDecode: {
+            const std::vector<uint8_t>& png = ExtractBenchChart().Png;
+            if (png.empty())
+                return; // no such chart: no figure is held to it
+            benchmark::DoNotOptimize(DecodePng(png.data(), png.size()));
+            break;
+        }
         }
         benchmark::ClobberMemory();
     };
@@ -90,6 +100,18 @@ const TBenchChart& BenchChart()
     return chart;
 }
 
+const TExtractBenchChart& ExtractBenchChart()
+{
+    static const TExtractBenchChart chart = [] {
+        TExtractBenchChart c;
+        c.Path = std::string(TAVELLIN_TESTDATA_DIR) + "/ecg/truth/dc002.png";
+        if (std::filesystem::exists(c.Path))
+            c.Png = ReadFileBytes(c.Path);
+        return c;
+    }();
+    return chart;
+}
+
 const uint8_t* PixelMemory(const TBitmap& bitmap)
 {
     return std::min(bitmap.ScanLineRead(0), bitmap.ScanLineRead(bitmap.Height() - 1));
@@ -101,6 +123,7 @@ const char* FloorName(TFloor floor)
     case TFloor::ReadPass: return "read_pass";
     case TFloor::Memcpy: return "memcpy";
     case TFloor::JpegDecode: return "libjpeg_decode";
+    case TFloor::PngDecode: return "png_decode";
     }
     return "";
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct TBenchChart {
@@ -24,7 +25,15 @@ const TBenchChart& BenchChart();
 // The lowest address of a bitmap's pixel memory, whatever its row order.
 const uint8_t* PixelMemory(const TBitmap& bitmap);
 
-enum class TFloor { ReadPass, Memcpy, JpegDecode };
+// The chart the extraction is timed on: a dev chart at 200 dpi (2200 x
+// 1700 PNG) when the shared test files are there; no bytes otherwise.
+struct TExtractBenchChart {
+    std::string Path;
+    std::vector<uint8_t> Png;
+};
+const TExtractBenchChart& ExtractBenchChart();
+
+enum class TFloor { ReadPass, Memcpy, JpegDecode, PngDecode };
 const char* FloorName(TFloor floor);
 
 // Mean seconds per run of a floor: the figure its own benchmark reported
@@ -80,3 +89,5 @@ void RegisterFloorBenchmarks();
 void RegisterChartRoadBenchmarks();
 void RegisterPanningBenchmarks();
 void RegisterLeadBenchmarks();
+void RegisterExtractBenchmarks();
+void RegisterReaderBenchmarks();

@@ -5,9 +5,11 @@
 #include "UCliAnimate.h"
 #include "UCliCommon.h"
 #include "UCliDigitize.h"
+#include "UCliExtract.h"
 #include "UCliLeads.h"
 #include "UCliSample.h"
 #include "UFileIO.h"
+#include "UProduct.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +20,8 @@
 
 namespace {
 
-constexpr std::array<const TCliCommand*, 4> Commands = {
-    &DigitizeCommand, &SampleCommand, &LeadsCommand, &AnimateCommand};
+constexpr std::array<const TCliCommand*, 5> Commands = {
+    &DigitizeCommand, &ExtractCommand, &SampleCommand, &LeadsCommand, &AnimateCommand};
 
 void PrintHelp()
 {
@@ -45,7 +47,7 @@ int Run(const std::vector<std::string>& args)
         return ExitOk;
     }
     if (first == "--version") {
-        std::printf("%s %s\n", ToolName, TAVELLIN_VERSION);
+        std::printf("%s %s\n", ToolName, Product::Version);
         return ExitOk;
     }
     const TCliCommand* command = FindCommand(first);

@@ -11,10 +11,11 @@
 
 namespace {
 
-// Bytes per pixel that the road holds at its peak: the chart as decoded (up
-// to 4), its 24-bit working copy and the control's own copy once clustering
-// draws into it (3 each), and the decoder's coefficients of a progressive
-// JPEG (2 per sample) while the first of these is made.
+// Bytes per pixel that the road holds at its peak, with the file's bytes
+// (held until the picture is decoded): the chart as decoded and the
+// control's own copy once clustering draws into it (up to 4 each) and the
+// 24-bit working copy (3) make 11; a progressive JPEG's coefficients (2 per
+// sample, 6 or 8 a pixel) beside its picture stay below that.
 constexpr uint64_t RoadBytesPerPixel = 12;
 // Headers lie at the start: the largest JPEG markers before the frame are
 // Exif blocks of 64 KiB.
@@ -49,7 +50,13 @@ uint64_t ChartMemoryEstimate(const std::string& path)
     // past theirs before any pixel memory is taken.
     const uint64_t fileBytes = uint64_t(info.st_size) > MaxChartFileBytes ? 0 : uint64_t(info.st_size);
     const std::optional<TPictureSize> size = PeekPictureSize(head.data(), head.size());
-    if (fileBytes == 0 || !size || !PictureSizeAllowed(size->Width, size->Height))
+    if (fileBytes == 0)
+        return 0;
+    // A picture whose size only decoding tells (a PDF page, a TIFF directory
+    // past the first bytes) may be as large as any.
+    if (!size && SniffImageFormat(head.data(), head.size()) != TImageFormat::Unknown)
+        return LargestChart();
+    if (!size || !PictureSizeAllowed(size->Width, size->Height))
         return fileBytes;
     return fileBytes + uint64_t(size->Width) * uint64_t(size->Height) * RoadBytesPerPixel;
 }

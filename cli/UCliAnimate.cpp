@@ -37,7 +37,8 @@ Options:
   --size WxH           the image's client size (default: 400x300; each
                        side at most 4096)
   --frames N           frames to write (default: one round of the table,
-                       as many as it has rows, at least one)
+                       as many as it has rows, at least one; at most
+                       1000000, one round of the largest table)
   --start-row R        the row shown before the first frame, as after the
                        animation stopped there (default: 0, as after New);
                        the first frame shows the row after it
@@ -106,7 +107,7 @@ TPlan MakePlan(const TParsedArgs& args)
     if (const std::string* v = args.Value("--size"))
         plan.Size = ParseSize(*v);
     if (const std::string* v = args.Value("--frames"))
-        plan.Frames = IntegerOption("--frames", *v, 1, INT32_MAX);
+        plan.Frames = IntegerOption("--frames", *v, 1, int64_t(MaxLeadRows));
     if (const std::string* v = args.Value("--start-row"))
         plan.StartRow = IntegerOption("--start-row", *v, 0, INT32_MAX - 1);
     if (const std::string* v = args.Value("--frames-dir")) {

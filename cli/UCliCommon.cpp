@@ -18,6 +18,14 @@ const TOptionRule* FindRule(std::span<const TOptionRule> rules, std::string_view
 
 bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
+// A bound as a message shows it: "500", "0.5".
+std::string FixedNumber(double v)
+{
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
+}
+
 } // namespace
 
 void UsageError(const std::string& text) { throw EUsage(text); }
@@ -74,6 +82,17 @@ int64_t IntegerOption(std::string_view option, const std::string& text, int64_t 
     if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
         UsageError("option '" + std::string(option) + "' needs a whole number from " + std::to_string(min) + " to "
             + std::to_string(max) + ", not '" + text + "'");
+    return value;
+}
+
+double NumberOption(std::string_view option, const std::string& text, double min, double max)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || ptr != end || !(value >= min && value <= max))
+        UsageError("option '" + std::string(option) + "' needs a number from " + FixedNumber(min) + " to "
+            + FixedNumber(max) + ", not '" + text + "'");
     return value;
 }
 

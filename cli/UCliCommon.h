@@ -62,6 +62,9 @@ std::optional<TParsedArgs> ParseCommandArgs(
 // names the option.
 int64_t IntegerOption(std::string_view option, const std::string& text, int64_t min, int64_t max);
 uint64_t UnsignedOption(std::string_view option, const std::string& text);
+// A decimal number with "." as its point (whatever the locale) within
+// [min, max]; anything else is a usage error that names the option.
+double NumberOption(std::string_view option, const std::string& text, double min, double max);
 
 // The decimal symbol of --decimal-separator: one visible character that
 // cannot be taken for part of a number; the locale's without the option.

@@ -1,28 +1,20 @@
 #include "UCliDigitize.h"
 
 #include "UBmpFile.h"
-#include "UChartMemory.h"
 #include "UChartRoad.h"
-#include "UCliProgress.h"
+#include "UCliBatch.h"
 #include "UCluster.h"
+#include "UDigitize.h"
 #include "UErrors.h"
-#include "UImage.h"
-#include "UMemo.h"
+#include "UParallel.h"
 #include "UStrings.h"
 #include "UText.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -47,7 +39,7 @@ Options:
   --format FORMAT      auto, jpeg or bmp (default: auto, which decides by
                        the file's first bytes, not by its name)
   --decimal-separator C  the decimal symbol (default: the locale's)
-  --jobs N             charts digitised at a time (default: the cores; fewer
+  --jobs N             charts digitized at a time (default: the cores; fewer
                        while their pictures would take more than half of
                        the memory)
   --quiet              no progress line
@@ -137,21 +129,15 @@ std::optional<TChartFileKind> ParseFormat(const std::string& text)
     UsageError("--format takes auto, jpeg or bmp, not '" + text + "'");
 }
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-// The value text of each chart in the folder, named after the chart; two
-// charts may not share a name.
-void PlaceInFolder(std::vector<TChartJob>& jobs, const std::string& dir)
+// The value text of each chart in the folder, named after the chart.
+void PlaceInFolder(const std::vector<std::string>& charts, std::vector<TChartJob>& jobs, const std::string& dir)
 {
-    std::map<std::string, std::string> owners;
-    for (TChartJob& job : jobs) {
-        const std::string name = std::filesystem::path(job.Chart).stem().string() + ".txt";
-        const auto [it, fresh] = owners.emplace(name, job.Chart);
-        if (!fresh)
-            UsageError("charts '" + it->second + "' and '" + job.Chart + "' would both write '" + name
-                + "' in --output-dir");
-        job.Text = (std::filesystem::path(dir) / name).string();
-    }
+    std::vector<std::string> names;
+    for (const std::string& chart : charts)
+        names.push_back(ChartStem(chart) + ".txt");
+    CheckOwnNames(charts, names);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i].Text = (std::filesystem::path(dir) / names[i]).string();
 }
 
 // No output may overwrite a chart of the run, nor the picture the text.
@@ -188,7 +174,7 @@ TPlan MakePlan(const TParsedArgs& args)
     if (const std::string* v = args.Value("--format"))
         plan.Road.Format = ParseFormat(*v);
     plan.Separator = DecimalSeparatorOption(args);
-    const unsigned jobs = args.Has("--jobs") ? unsigned(IntegerOption("--jobs", *args.Value("--jobs"), 1, 1024)) : Cores();
+    plan.Workers = WorkersOption(args, args.Positionals.size());
     plan.Quiet = args.Has("--quiet");
 
     const size_t charts = args.Positionals.size();
@@ -217,7 +203,7 @@ TPlan MakePlan(const TParsedArgs& args)
         if (outputDir->empty())
             UsageError("--output-dir needs a folder name");
         plan.OutputDir = *outputDir;
-        PlaceInFolder(plan.Jobs, *outputDir);
+        PlaceInFolder(args.Positionals, plan.Jobs, *outputDir);
     } else if (digitizes) {
         plan.Jobs[0].Text = output ? *output : "-";
     }
@@ -225,101 +211,51 @@ TPlan MakePlan(const TParsedArgs& args)
         plan.Jobs[0].Picture = *picture;
     CheckOutputs(plan.Jobs);
 
-    plan.Workers = unsigned(std::min<size_t>(jobs, charts));
     // The cores left to each chart's own loops; one worker lets them choose.
-    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Cores() / plan.Workers);
+    plan.Road.InnerThreads = plan.Workers == 1 ? 0 : std::max(1u, Parallel::Cores() / plan.Workers);
     return plan;
 }
 
-// The window's commands on one chart, each with instances of its own, then
-// the outputs; nothing is written unless the whole road went through.
-// The chart's bytes are read once, so that a pipe gives them all to the
-// reader, the first ones that tell its format too.
+// The window's commands on one chart, on a bitmap that stands for the chart
+// control's picture, then the outputs; nothing is written unless the whole
+// road went through. The chart's bytes are read once, so that a pipe gives
+// them all to the reader, the first ones that tell its format too.
 void RunChart(const TChartJob& job, const TRoad& road)
 {
-    TBitmap source;
+    // After Open the control shows a copy of the chart.
+    TBitmap picture;
     {
         const std::vector<uint8_t> bytes = ReadInput(job.Chart, MaxChartFileBytes);
         const TChartFileKind kind = road.Format ? *road.Format : ChartKindOf(bytes.data(), bytes.size());
-        source = DecodeChart(bytes.data(), bytes.size(), kind);
+        picture = DecodeChart(bytes.data(), bytes.size(), kind);
     }
-    TImageControl image("Img");
-    image.SetClientSize(source.Width(), source.Height());
     {
-        TBitmap view; // only panning needs it later
-        ShowChart(source, view, image);
+        TClusters clusters;
+        clusters.Threads = road.InnerThreads;
+        ClusterPicture(clusters, picture, picture, road.Buttons);
     }
-    TClusters clusters;
-    clusters.Threads = road.InnerThreads;
-    ClusterChart(clusters, source, image, road.Buttons);
-    source = TBitmap();
-    TMemo memo;
+    TZones bands;
     if (road.StopAfter != TStep::Cluster)
-        clusters.Filter(image);
+        bands = FilterPicture(picture, road.InnerThreads);
+    std::optional<TBandValues> values;
     if (road.StopAfter == TStep::Digitize) {
-        if (clusters.Zones.Items.empty())
+        if (bands.Items.empty())
             RaiseError(Msg::NoTraceBands);
-        clusters.Digitize(image, memo);
+        values.emplace(picture, bands, road.InnerThreads);
     }
-    clusters.Clear();
-    clusters.WorkBitmap.reset();
 
     if (job.Picture)
-        SaveBitmapFile(*image.Picture(), *job.Picture);
+        SaveBitmapFile(picture, *job.Picture);
     if (job.Text) {
-        // Line by line, as the memo's text reads: no second copy of it all.
+        // Line by line: no copy of the whole text.
         TOutputFile out = OpenOutput(*job.Text);
-        for (const std::string& line : memo.Lines()) {
-            out.Write(line);
-            out.Write("\r\n");
-        }
+        if (values)
+            values->ForEachLine([&out](const std::string& line) {
+                out.Write(line);
+                out.Write("\r\n");
+            });
         out.Commit();
     }
-}
-
-std::string ErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return "Out of memory";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
-// Workers take the next chart as they finish one, so at most one chart per
-// worker is held in memory, and fewer while the charts in flight would take
-// more than the batch's share of the memory.
-bool RunAll(const TPlan& plan)
-{
-    TBatchReport report(plan.Jobs.size(), plan.Jobs.size() > 1 && !plan.Quiet && ::isatty(STDERR_FILENO));
-    TMemoryGate gate(BatchMemoryBudget());
-    std::atomic<size_t> next = 0;
-    std::atomic<bool> anyFailed = false;
-    auto work = [&] {
-        for (size_t i = next++; i < plan.Jobs.size(); i = next++) {
-            const uint64_t estimate = plan.Workers > 1 ? ChartMemoryEstimate(plan.Jobs[i].Chart) : 0;
-            gate.Acquire(estimate);
-            try {
-                RunChart(plan.Jobs[i], plan.Road);
-            } catch (...) {
-                anyFailed = true;
-                report.Failed(plan.Jobs[i].Chart, ErrorText(std::current_exception()));
-            }
-            gate.Release(estimate);
-            report.ChartDone();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned w = 1; w < plan.Workers; ++w)
-            workers.emplace_back(work);
-        work();
-    }
-    return !anyFailed;
 }
 
 int RunDigitize(std::span<const std::string> args)
@@ -330,17 +266,13 @@ int RunDigitize(std::span<const std::string> args)
     const TParsedArgs& parsed = *command;
     const TPlan plan = MakePlan(parsed);
     SetDecimalSeparator(plan.Separator);
-    if (plan.OutputDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*plan.OutputDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "%s: %s\n", plan.OutputDir->c_str(), ec.message().c_str());
-            return ExitFailed;
-        }
-    }
-    return RunAll(plan) ? ExitOk : ExitFailed;
+    if (plan.OutputDir && !MakeOutputFolder(*plan.OutputDir))
+        return ExitFailed;
+    const bool ok = RunBatch(parsed.Positionals, plan.Workers, plan.Quiet,
+        [&](size_t i) { RunChart(plan.Jobs[i], plan.Road); });
+    return ok ? ExitOk : ExitFailed;
 }
 
 } // namespace
 
-const TCliCommand DigitizeCommand = {"digitize", "digitise chart files into value text", Usage, RunDigitize};
+const TCliCommand DigitizeCommand = {"digitize", "digitize chart files into value text", Usage, RunDigitize};

@@ -1,5 +1,6 @@
 #include "UCliLeads.h"
 
+#include "UAxis.h"
 #include "UData.h"
 #include "UGrid.h"
 #include "UNumText.h"
@@ -17,15 +18,27 @@ Loads a lead text file as the window's Open with the filter
 "Текстовые данные (*.txt)" does and prints the grid of the page "Данные":
 one line per row, the header row first, cells separated by one tab; then
 the lines "MinValue" and "MaxValue" with the table's smallest and largest
-value.
+value; last the line "Axis", the electrical axis of the table's beats in
+whole degrees and its category ("Axis<TAB>+60<TAB>нормальная"; with no QRS
+complex found, "Axis<TAB><TAB>не определена").
 
 Options:
+  --rate HZ              the table's sample rate, whole hertz (default: 500)
   --decimal-separator C  the decimal symbol (default: the locale's)
 )help";
 
 constexpr TOptionRule Options[] = {
+    {"--rate", true},
     {"--decimal-separator", true},
 };
+
+constexpr int64_t MaxRate = 1000000;
+
+std::string AxisLine(const TData& data, double rateHz)
+{
+    const TAxis axis = ElectricalAxis(data.Values, rateHz);
+    return std::string("Axis\t") + AxisDegreesText(axis) + "\t" + AxisCategoryText(axis.Category) + "\n";
+}
 
 // The rows the grid shows, one line each; a collapsed row takes no room.
 std::string GridText(const TStringGrid& grid)
@@ -52,6 +65,8 @@ int RunLeads(std::span<const std::string> args)
     const TParsedArgs& parsed = *command;
     if (parsed.Positionals.size() != 1)
         UsageError("needs one lead text file");
+    const std::string* rate = parsed.Value("--rate");
+    const int64_t rateHz = rate ? IntegerOption("--rate", *rate, 1, MaxRate) : int64_t(DefaultLeadRateHz);
     SetDecimalSeparator(DecimalSeparatorOption(parsed));
     const std::string& file = parsed.Positionals[0];
     try {
@@ -60,7 +75,7 @@ int RunLeads(std::span<const std::string> args)
         TStringGrid grid;
         data.ShowInGrid(grid);
         WriteOutput("-", GridText(grid) + "MinValue\t" + FloatToText(data.MinValue()) + "\nMaxValue\t"
-                + FloatToText(data.MaxValue()) + "\n");
+                + FloatToText(data.MaxValue()) + "\n" + AxisLine(data, double(rateHz)));
     } catch (const std::exception& e) {
         return ReportFailure(file, e);
     }

@@ -1,6 +1,7 @@
 #include "UGifWriter.h"
 
 #include "UErrors.h"
+#include "UParallel.h"
 #include "UStrings.h"
 
 #include <gif_lib.h>
@@ -220,7 +221,7 @@ TGifWriter::TGifWriter(int32_t width, int32_t height, const std::vector<TColor>&
 
     // The caller draws on a core of its own. Past a handful, more workers
     // only compete with the caller for memory bandwidth.
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned cores = std::max(2u, Parallel::Cores());
     const unsigned workers = threads ? threads : std::min(cores - 1, 8u);
     // Each queued frame holds its pixels, each part its bytes until those
     // before it are done; a few per worker keep all busy.

@@ -1,17 +1,20 @@
 #include "UChartMaps.h"
 
+#include "UVectorClones.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
 
-// Maps of about a thousand pixels across keep the grid's small squares
-// resolved at every usual resolution, and cost little to search.
+// Maps of about eleven hundred pixels along the long side keep a whole
+// sheet's small squares four map pixels apart (a 280 mm sheet), and cost
+// little to search.
 int ScaleFor(int width, int height)
 {
     const int longSide = std::max(width, height);
-    return std::clamp((longSide + 700) / 1400, 1, 8);
+    return std::clamp((longSide + 550) / 1100, 1, 8);
 }
 
 // The paper is what most of a tile shows: grid lines, traces and text cover
@@ -34,6 +37,21 @@ uint8_t PaperLevel(const TPlane& plane, int x0, int y0, int x1, int y1)
             return uint8_t(v);
     }
     return 255;
+}
+
+VECTOR_CLONES void ChannelRange(const uint8_t* p, int width, uint8_t* lo, uint8_t* hi)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint8_t b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+        lo[x] = std::min(b, std::min(g, r));
+        hi[x] = std::max(b, std::max(g, r));
+    }
+}
+
+VECTOR_CLONES void AddRow(const uint8_t* row, size_t count, uint32_t* sums)
+{
+    for (size_t x = 0; x < count; ++x)
+        sums[x] += row[x];
 }
 
 } // namespace
@@ -86,25 +104,38 @@ float TPaperLight::At(double x, double y) const
     return float(top * (1 - ay) + bottom * ay);
 }
 
-void TPaperLight::Row(int y, int width, float* out) const
+void TPaperLight::Row(double y, int count, double step, float* out) const
 {
     if (FLevels.empty()) {
-        std::fill(out, out + width, 255.f);
+        std::fill(out, out + count, 255.f);
         return;
     }
-    const double fy = std::clamp((y + 0.5) / FTile - 0.5, 0.0, double(FRows - 1));
+    const double fy = std::clamp(y / FTile - 0.5, 0.0, double(FRows - 1));
     const int y0 = int(fy), y1 = std::min(y0 + 1, FRows - 1);
     const double ay = fy - y0;
-    std::vector<float> across(static_cast<size_t>(FColumns));
+    std::vector<float> across(static_cast<size_t>(FColumns) + 1);
     for (int tx = 0; tx < FColumns; ++tx)
         across[size_t(tx)] = float(FLevels[size_t(y0) * size_t(FColumns) + size_t(tx)] * (1 - ay) +
                                    FLevels[size_t(y1) * size_t(FColumns) + size_t(tx)] * ay);
-    for (int x = 0; x < width; ++x) {
-        const double fx = std::clamp((x + 0.5) / FTile - 0.5, 0.0, double(FColumns - 1));
-        const int x0 = int(fx), x1 = std::min(x0 + 1, FColumns - 1);
-        const double ax = fx - x0;
-        out[x] = float(across[size_t(x0)] * (1 - ax) + across[size_t(x1)] * ax);
+    across[size_t(FColumns)] = across[size_t(FColumns) - 1];
+    // Sample i lies at x = (i + 0.5) * step, in tile units fx = (i + 0.5) *
+    // step / tile - 0.5; between two tile centres the light is a straight
+    // line, walked by adding its slope.
+    const double perSample = step / FTile;
+    int i = 0;
+    for (; i < count && (i + 0.5) * perSample - 0.5 < 0; ++i)
+        out[i] = across[0];
+    for (int tx = 0; tx + 1 < FColumns && i < count; ++tx) {
+        // Samples whose fx lies in [tx, tx + 1).
+        const int end = std::min(count, int(std::ceil((tx + 1.5) / perSample - 0.5)));
+        const float slope = across[size_t(tx) + 1] - across[size_t(tx)];
+        const float perStep = float(perSample) * slope;
+        float v = across[size_t(tx)] + float((i + 0.5) * perSample - 0.5 - tx) * slope;
+        for (; i < end; ++i, v += perStep)
+            out[i] = v;
     }
+    for (; i < count; ++i)
+        out[i] = across[size_t(FColumns) - 1];
 }
 
 TChartMaps ReadChartMaps(const TBitmap& chart)
@@ -112,34 +143,35 @@ TChartMaps ReadChartMaps(const TBitmap& chart)
     TChartMaps maps;
     maps.Width = chart.Width();
     maps.Height = chart.Height();
+    maps.Darkest = TPlane(chart.Width(), chart.Height());
+    maps.Brightest = TPlane(chart.Width(), chart.Height());
+    for (int y = 0; y < chart.Height(); ++y)
+        ChannelRange(chart.ScanLineRead(y), chart.Width(), maps.Darkest.Row(y), maps.Brightest.Row(y));
     maps.Scale = ScaleFor(chart.Width(), chart.Height());
     const int s = maps.Scale;
     const int w = chart.Width() / s, h = chart.Height() / s;
     maps.MinChannel = TPlane(w, h);
     maps.MaxChannel = TPlane(w, h);
-    std::vector<uint32_t> sumMin(static_cast<size_t>(w)), sumMax(static_cast<size_t>(w));
+    std::vector<uint32_t> sumMin(static_cast<size_t>(w) * size_t(s)), sumMax(static_cast<size_t>(w) * size_t(s));
     const uint32_t area = uint32_t(s * s);
     for (int my = 0; my < h; ++my) {
         std::fill(sumMin.begin(), sumMin.end(), 0u);
         std::fill(sumMax.begin(), sumMax.end(), 0u);
+        // Column sums over the block's rows first, then across each block.
         for (int dy = 0; dy < s; ++dy) {
-            const uint8_t* p = chart.ScanLineRead(my * s + dy);
-            for (int mx = 0; mx < w; ++mx) {
-                uint32_t lo = 0, hi = 0;
-                for (int dx = 0; dx < s; ++dx, p += 3) {
-                    const uint8_t b = p[0], g = p[1], r = p[2];
-                    lo += std::min({b, g, r});
-                    hi += std::max({b, g, r});
-                }
-                sumMin[size_t(mx)] += lo;
-                sumMax[size_t(mx)] += hi;
-            }
+            AddRow(maps.Darkest.Row(my * s + dy), sumMin.size(), sumMin.data());
+            AddRow(maps.Brightest.Row(my * s + dy), sumMax.size(), sumMax.data());
         }
         uint8_t* outMin = maps.MinChannel.Row(my);
         uint8_t* outMax = maps.MaxChannel.Row(my);
         for (int mx = 0; mx < w; ++mx) {
-            outMin[mx] = uint8_t((sumMin[size_t(mx)] + area / 2) / area);
-            outMax[mx] = uint8_t((sumMax[size_t(mx)] + area / 2) / area);
+            uint32_t lo = 0, hi = 0;
+            for (int dx = 0; dx < s; ++dx) {
+                lo += sumMin[size_t(mx * s + dx)];
+                hi += sumMax[size_t(mx * s + dx)];
+            }
+            outMin[mx] = uint8_t((lo + area / 2) / area);
+            outMax[mx] = uint8_t((hi + area / 2) / area);
         }
     }
     // Tiles of about a fortieth of the long side: a few large squares.

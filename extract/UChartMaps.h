@@ -16,8 +16,10 @@ public:
     // `plane` at `scale` chart pixels per plane pixel; tiles of about `tile`
     // chart pixels.
     TPaperLight(const TPlane& plane, int scale, int tile);
-    // The paper's brightness along chart row y, for every chart column.
-    void Row(int y, int width, float* out) const;
+    // The paper's brightness at chart height y, at `count` points spaced
+    // `step` chart pixels apart from x = step / 2 (the centres of a row of
+    // pixels `step` chart pixels wide).
+    void Row(double y, int count, double step, float* out) const;
     float At(double x, double y) const;
 
 private:
@@ -30,8 +32,10 @@ private:
 struct TChartMaps {
     int Width = 0; // the chart
     int Height = 0;
-    int Scale = 1; // chart pixels per map pixel along each axis
-    TPlane MinChannel;
+    TPlane Darkest;   // the chart's darkest channel, pixel for pixel
+    TPlane Brightest; // and its brightest
+    int Scale = 1;    // chart pixels per map pixel along each axis
+    TPlane MinChannel; // the darkest channel, reduced (mean of each block)
     TPlane MaxChannel;
     TPaperLight LightMin;
     TPaperLight LightMax;

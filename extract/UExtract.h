@@ -3,7 +3,7 @@
 // layout of the panels and which lead each shows, the scale (speed, gain,
 // baselines) and each panel's trace followed as one curve.
 //
-// The window's digitising road works on colour classes and bands; this one
+// The window's digitizing road works on colour classes and bands; this one
 // knows what an ECG printout looks like and gives millivolts over seconds.
 
 #include "UBitmap.h"

@@ -3,6 +3,7 @@
 #include "UChartMaps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -17,14 +18,23 @@ struct TDot {
     float X, Y, W;
 };
 
-std::vector<TDot> PrintedDots(const TPlane& printed, uint8_t least, int step)
+// The most printed pixels of the map, at most about `most` of them, relative
+// to the map's centre: the strongest lines decide the sharpness, and fewer
+// dots make every tried turn cheaper.
+std::vector<TDot> PrintedDots(const TPlane& printed, uint8_t least, size_t most)
 {
+    std::array<size_t, 256> hist{};
+    for (uint8_t v : printed.Pixels)
+        ++hist[v];
+    int threshold = 255;
+    for (size_t count = hist[255]; threshold > least && count + hist[size_t(threshold - 1)] <= most;)
+        count += hist[size_t(--threshold)];
     std::vector<TDot> dots;
     const float cx = printed.Width / 2.f, cy = printed.Height / 2.f;
-    for (int y = 0; y < printed.Height; y += step) {
+    for (int y = 0; y < printed.Height; ++y) {
         const uint8_t* row = printed.Row(y);
-        for (int x = 0; x < printed.Width; x += step)
-            if (row[x] >= least)
+        for (int x = 0; x < printed.Width; ++x)
+            if (row[x] >= threshold)
                 dots.push_back({x - cx, y - cy, float(row[x])});
     }
     return dots;
@@ -150,9 +160,7 @@ TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int sca
     TPlane printed(minChannel.Width, minChannel.Height);
     std::vector<float> light(static_cast<size_t>(minChannel.Width));
     for (int y = 0; y < minChannel.Height; ++y) {
-        // The light of the map row's centre, sampled at each map column's centre.
-        for (int x = 0; x < minChannel.Width; ++x)
-            light[size_t(x)] = lightMin.At((x + 0.5) * scale, (y + 0.5) * scale);
+        lightMin.Row((y + 0.5) * scale, minChannel.Width, scale, light.data());
         const uint8_t* in = minChannel.Row(y);
         uint8_t* out = printed.Row(y);
         for (int x = 0; x < minChannel.Width; ++x) {
@@ -172,15 +180,15 @@ double FindTurn(const TPlane& printed)
     // crossings also line up along slopes of 1:5, is blurred away, leaving
     // the baselines, the text lines and the large squares.
     const TPlane small = Reduce(printed, 8);
-    std::vector<TDot> dots = PrintedDots(small, 16, 1);
+    std::vector<TDot> dots = PrintedDots(small, 16, 6000);
     if (dots.size() < 50)
         return 0;
-    double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.2, std::hypot(small.Width, small.Height) / 2);
+    double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.4, std::hypot(small.Width, small.Height) / 2);
     const TPlane half = Reduce(printed, 2);
-    dots = PrintedDots(half, 24, 1);
-    turn = BestTurnNear(dots, turn, 0.5, 0.04, std::hypot(half.Width, half.Height) / 2);
-    dots = PrintedDots(printed, 32, 1);
-    turn = BestTurnNear(dots, turn, 0.06, 0.005, std::hypot(printed.Width, printed.Height) / 2);
+    dots = PrintedDots(half, 24, 25000);
+    const double halfDiagonal = std::hypot(half.Width, half.Height) / 2;
+    turn = BestTurnNear(dots, turn, 0.5, 0.1, halfDiagonal);
+    turn = BestTurnNear(dots, turn, 0.1, 0.02, halfDiagonal);
     return std::clamp(turn, -MaxTurnDegrees, MaxTurnDegrees);
 }
 
@@ -192,19 +200,14 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across)
     const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
     const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
     profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
+    // Along a row the profile position grows by a fixed step.
+    const double step = (across ? c : s) * q;
     for (int y = 0; y < printed.Height; ++y) {
         const uint8_t* row = printed.Row(y);
-        const double dy = y + 0.5 - cy;
-        for (int x = 0; x < printed.Width; ++x) {
-            if (row[x] == 0)
-                continue;
-            const double dx = x + 0.5 - cx;
-            const double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q;
-            const int i = int(t);
-            const double f = t - i;
-            profile.Values[size_t(i)] += row[x] * (1 - f);
-            profile.Values[size_t(i) + 1] += row[x] * f;
-        }
+        const double dy = y + 0.5 - cy, dx = 0.5 - cx;
+        double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
+        for (int x = 0; x < printed.Width; ++x, t += step)
+            profile.Values[size_t(t)] += row[x];
     }
     // Only where the sheet lies: the ends of the profile are empty canvas.
     auto first = std::find_if(profile.Values.begin(), profile.Values.end(), [](double v) { return v > 0; });
@@ -244,9 +247,19 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
             const int a = std::max(0, i - r), b = std::min(n, i + r + 1);
             return (prefix[size_t(b)] - prefix[size_t(a)]) / (b - a);
         };
-        p.resize(size_t(n));
+        // Two boxes of one map pixel make a triangle that evens out where
+        // whole pixels put the weight; the wide box is the local level.
+        std::vector<double> box(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            p[size_t(i)] = mean(i, q / 2) - mean(i, 3 * q);
+            box[size_t(i)] = mean(i, q / 2);
+        p.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, i - q / 2), b = std::min(n - 1, i + q / 2);
+            double t = 0;
+            for (int k = a; k <= b; ++k)
+                t += box[size_t(k)];
+            p[size_t(i)] = t / (b - a + 1) - mean(i, 3 * q);
+        }
     }
     // The autocorrelation: a shift by the pattern's period lays every line on
     // a line; a shift by a fraction of it lays lines on paper, so fractions
@@ -264,17 +277,58 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
             sum += p[size_t(i)] * p[size_t(i + t)];
         r[size_t(t)] = sum / zero * n / (n - t);
     }
-    auto peak = [&](int t) { return t >= 2 && t <= longest && r[size_t(t)] >= r[size_t(t - 1)] && r[size_t(t)] >= r[size_t(t + 1)]; };
-    double top = 0;
-    for (int t = 2; t <= longest; ++t)
-        if (peak(t))
-            top = std::max(top, r[size_t(t)]);
-    if (top < 0.15)
+    // The period is the shift whose every multiple lays lines on lines: the
+    // mean of r over its first multiples. A lone high peak (two families of
+    // lines meeting by chance, or pixels beating with a fine grid) has
+    // multiples that fall between lines.
+    auto at = [&](double t) {
+        const int i = int(t);
+        const double f = t - i;
+        return r[size_t(i)] * (1 - f) + r[size_t(i) + 1] * f;
+    };
+    auto comb = [&](double t) {
+        const int k = std::min(8, int(longest / t));
+        double sum = 0;
+        for (int j = 1; j <= k; ++j)
+            sum += at(j * t);
+        return sum / k;
+    };
+    // The pattern's period: of the best shift and its whole fractions, the
+    // smallest that still lays lines on lines as well (every multiple of a
+    // period is one too, and may even score a little higher).
+    double bestComb = 0, bestShift = 0;
+    const double first = 2.0 * q, lastPeriod = longest / 3.0;
+    for (double t = first; t <= lastPeriod; t += 0.25) {
+        const double c = comb(t);
+        if (c > bestComb) {
+            bestComb = c;
+            bestShift = t;
+        }
+    }
+    if (bestComb < 0.15)
         return pitch;
-    int period = 0;
-    for (int t = 2; t <= longest && period == 0; ++t)
-        if (peak(t) && r[size_t(t)] >= 0.6 * top)
-            period = t;
+    auto bestNear = [&](double t, double& value) {
+        double bt = t;
+        value = comb(t);
+        for (double d = -1; d <= 1; d += 0.25)
+            if (t + d >= first && comb(t + d) > value) {
+                value = comb(t + d);
+                bt = t + d;
+            }
+        return bt;
+    };
+    double periodBins = bestShift;
+    for (int k = 16; k >= 2; --k) {
+        if (bestShift / k < first)
+            continue;
+        double value = 0;
+        const double t = bestNear(bestShift / k, value);
+        if (value >= 0.85 * bestComb) {
+            periodBins = t;
+            break;
+        }
+    }
+    const double period = periodBins;
     // The value of r near a fractional shift, at the best bin within a
     // quarter of a map pixel.
     auto near = [&](double t) {
@@ -287,7 +341,7 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
     };
     pitch.Found = true;
     double small = period;
-    const bool fifthsShow = period / 5.0 >= 1.5 * q && near(period / 5.0) > 0.2 * r[size_t(period)] &&
+    const bool fifthsShow = period / 5.0 >= 1.5 * q && near(period / 5.0) > 0.2 * at(period) &&
                             near(period / 5.0) > near(period / 10.0) + 0.1 && near(2 * period / 5.0) > near(period / 10.0) + 0.1;
     if (fifthsShow) {
         small = period / 5.0;

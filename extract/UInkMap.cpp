@@ -1,8 +1,24 @@
 #include "UInkMap.h"
 
+#include "UVectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+namespace {
+
+VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
+                          uint8_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const float b = hi[x], d = lo[x];
+        const float v = base - (b + chroma * (b - d)) * light[x];
+        out[x] = uint8_t(std::min(std::max(v, 0.f), 255.f));
+    }
+}
+
+} // namespace
 
 TInkRule InkRuleFor(bool gridFound, TColor gridColour)
 {
@@ -20,23 +36,23 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour)
     return rule;
 }
 
-TPlane ChartInk(const TBitmap& chart, const TPaperLight& lightMax, const TInkRule& rule)
+TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule)
 {
-    const int w = chart.Width(), h = chart.Height();
+    const int w = maps.Width, h = maps.Height;
     TPlane ink(w, h);
     std::vector<float> light(static_cast<size_t>(w));
     const float chroma = float(rule.Chroma), floor = float(rule.Floor);
     const float gain = 255.f / (1.f - floor);
+    const float base = (1.f - floor) * gain;
+    // The paper's light changes over tiles of dozens of pixels: one row of
+    // it serves four chart rows.
     for (int y = 0; y < h; ++y) {
-        lightMax.Row(y, w, light.data());
-        const uint8_t* p = chart.ScanLineRead(y);
-        uint8_t* out = ink.Row(y);
-        for (int x = 0; x < w; ++x, p += 3) {
-            const float hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-            const float inv = 1.f / light[size_t(x)];
-            const float v = (1.f - hi * inv - chroma * (hi - lo) * inv - floor) * gain;
-            out[x] = uint8_t(std::clamp(v, 0.f, 255.f));
+        if (y % 4 == 0) {
+            maps.LightMax.Row(std::min(y + 2, h - 1) + 0.5, w, 1, light.data());
+            for (float& l : light)
+                l = gain / l;
         }
+        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, ink.Row(y));
     }
     return ink;
 }
@@ -44,22 +60,44 @@ TPlane ChartInk(const TBitmap& chart, const TPaperLight& lightMax, const TInkRul
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height)
 {
     TPlane out(width, height);
-    const double a = turn.Degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const double a = turn.Degrees * std::numbers::pi / 180;
+    // Positions in 1/65536 pixel: the walk along a row is exact enough for
+    // any sheet within the size limits (an error below 1e-4 px per step).
+    constexpr int64_t One = 65536;
+    const int64_t stepX = std::llround(std::cos(a) * One), stepY = -std::llround(std::sin(a) * One);
+    const int64_t maxX = int64_t(plane.Width - 1) * One, maxY = int64_t(plane.Height - 1) * One;
+    // The steps along a row over which a position stays in [0, limit).
+    auto inside = [](int64_t p, int64_t step, int64_t limit, int width, int& from, int& to) {
+        if (step == 0) {
+            if (p < 0 || p >= limit)
+                to = from;
+            return;
+        }
+        // p + i * step in [0, limit)
+        double lo = double(-p) / double(step), hi = double(limit - p) / double(step);
+        if (step < 0)
+            std::swap(lo, hi);
+        from = std::max(from, int(std::ceil(lo)));
+        to = std::min(to, int(std::ceil(hi)));
+        (void)width;
+    };
     for (int y = 0; y < height; ++y) {
         // Chart position of this row's first pixel centre, less half a pixel
         // so that integer positions are pixel centres.
         const TPointD start = turn.ToChart({0.5, y + 0.5});
-        double px = start.X - 0.5, py = start.Y - 0.5;
+        const int64_t px0 = std::llround((start.X - 0.5) * One), py0 = std::llround((start.Y - 0.5) * One);
+        int from = 0, to = width;
+        inside(px0, stepX, maxX, width, from, to);
+        inside(py0, stepY, maxY, width, from, to);
         uint8_t* row = out.Row(y);
-        for (int x = 0; x < width; ++x, px += c, py -= s) {
-            const int ix = int(std::floor(px)), iy = int(std::floor(py));
-            if (ix < 0 || iy < 0 || ix + 1 >= plane.Width || iy + 1 >= plane.Height)
-                continue;
-            const double fx = px - ix, fy = py - iy;
+        int64_t px = px0 + from * stepX, py = py0 + from * stepY;
+        for (int x = from; x < to; ++x, px += stepX, py += stepY) {
+            const int ix = int(px >> 16), iy = int(py >> 16);
+            const uint32_t fx = uint32_t(px & 0xFFFF) >> 8, fy = uint32_t(py & 0xFFFF) >> 8;
             const uint8_t* r0 = plane.Row(iy) + ix;
             const uint8_t* r1 = r0 + plane.Width;
-            const double top = r0[0] + (r0[1] - r0[0]) * fx, bottom = r1[0] + (r1[1] - r1[0]) * fx;
-            row[x] = uint8_t(std::lround(top + (bottom - top) * fy));
+            const uint32_t top = r0[0] * (256 - fx) + r0[1] * fx, bottom = r1[0] * (256 - fx) + r1[1] * fx;
+            row[x] = uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
         }
     }
     return out;

@@ -19,8 +19,8 @@ struct TInkRule {
 
 TInkRule InkRuleFor(bool gridFound, TColor gridColour);
 
-// On the chart as it lies; `chart` is 24 bits per pixel.
-TPlane ChartInk(const TBitmap& chart, const TPaperLight& lightMax, const TInkRule& rule);
+// On the chart as it lies.
+TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule);
 
 // The plane turned straight onto a canvas of `width` x `height`.
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height);

@@ -35,10 +35,13 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
     const double cx = maps.MinChannel.Width / 2.0, cy = maps.MinChannel.Height / 2.0;
-    const double step = 2.0 / maps.Scale;
+    // Some sixty lines, a point every few pixels along each, are plenty.
+    const double step = 4.0 / maps.Scale;
+    const size_t every = std::max<size_t>(1, lines.size() / 60);
     std::vector<TColor> lineColours;
     std::vector<uint8_t> reds, greens, blues;
-    for (double u : lines) {
+    for (size_t li = 0; li < lines.size(); li += every) {
+        const double u = lines[li];
         reds.clear();
         greens.clear();
         blues.clear();
@@ -122,10 +125,12 @@ TPaper FindPaper(const TBitmap& source)
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    const TPlane ink = ChartInk(chart, maps.LightMax, rule);
-    if (std::abs(degrees) < 0.02) {
+    TPlane ink = ChartInk(maps, rule);
+    // A turn that moves the sheet's corners by less than a quarter pixel is
+    // left alone: straightening would only blur the ink.
+    if (std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
-        paper.Ink = ink;
+        paper.Ink = std::move(ink);
     } else {
         paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
     }

@@ -34,5 +34,5 @@ bool Refused(TRead&& read)
 
 // A decoded picture goes the way a chart goes: converted, saved as a bitmap
 // and read back unchanged, read pixel by pixel, clustered, filtered and
-// digitised. Large pictures only take the cheap steps.
+// digitized. Large pictures only take the cheap steps.
 void FollowOpenedPicture(const TBitmap& picture);

@@ -1,7 +1,8 @@
-// The lead text reader over any bytes, and the table it fills as the window
-// shows it.
+// The lead text reader over any bytes, the table it fills as the window
+// shows it, and the table's electrical axis.
 
 #include "FuzzSupport.h"
+#include "UAxis.h"
 #include "UData.h"
 #include "UNumText.h"
 
@@ -47,5 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckNumberTexts(table, grid);
     if (!table.Values.empty())
         Expect(table.MinValue() <= table.MaxValue(), "the least value passes the greatest");
+    // A short table read as 500 Hz and, to reach the detector with few rows, as 50 Hz.
+    for (const double rate : {500.0, 50.0}) {
+        const TAxis axis = ElectricalAxis(table.Values, rate);
+        Expect(axis.Degrees.has_value() == !axis.Beats.empty(), "an axis without beats, or beats without an axis");
+        if (axis.Degrees) {
+            Expect(std::isfinite(*axis.Degrees) && *axis.Degrees > -180 && *axis.Degrees <= 180, "an axis out of range");
+            Expect(axis.Category != TAxisCategory::Undetermined, "an axis without a category");
+        }
+        for (const TAxisBeat& b : axis.Beats)
+            Expect(b.Onset <= b.Offset && b.Offset < table.Values.size(), "a beat outside the table");
+    }
     return 0;
 }

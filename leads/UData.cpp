@@ -102,8 +102,6 @@ std::string QuotedPiece(std::string_view piece)
 
 TData::TData() { Clear(); }
 
-TData::~TData() { Clear(); }
-
 void TData::Clear() { Values.clear(); }
 
 void TData::LoadFromFile(const std::string& fileName)
@@ -118,7 +116,16 @@ void TData::LoadFromText(std::string_view bytes)
     if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos)
         bytes = bytes.substr(0, zero);
 
+    // Each row costs about a hundred bytes here and as much in the grid, so
+    // a text of line ends alone must not become a table of that many rows.
+    size_t lines = 0;
+    TLineReader counter(bytes);
+    for (std::string_view line; counter.Next(line);)
+        if (++lines > MaxLeadRows)
+            RaiseError(FormatText(Msg::TooManyLeadRows, {std::to_string(MaxLeadRows)}));
+
     Values.clear();
+    Values.reserve(lines);
     const char separator = DecimalSeparator();
     TLineReader reader(bytes);
     std::string_view line;

@@ -1,11 +1,12 @@
 #include "UPanView.h"
 
+#include "UParallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -269,18 +270,9 @@ void SetUpFixup(TWrapJob& job, TQuickPixels& source, TQuickPixels& view)
 
 void RunBands(const TWrapJob& job, int threads)
 {
-    const int32_t bands = std::clamp<int32_t>(threads, 1, job.Height);
-    if (bands == 1) {
-        ComposeBand(job, 0, job.Height);
-        return;
-    }
-    auto bandStart = [&](int32_t b) { return int32_t(int64_t(job.Height) * b / bands); };
-    // jthreads join when they go, also when starting a later one fails.
-    std::vector<std::jthread> workers;
-    workers.reserve(size_t(bands - 1));
-    for (int32_t b = 1; b < bands; ++b)
-        workers.emplace_back(ComposeBand, std::cref(job), bandStart(b), bandStart(b + 1));
-    ComposeBand(job, 0, bandStart(1));
+    const unsigned bands = unsigned(std::clamp<int32_t>(threads, 1, job.Height));
+    Parallel::ForRanges(job.Height, bands,
+        [&job](unsigned, int64_t begin, int64_t end) { ComposeBand(job, int32_t(begin), int32_t(end)); });
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct TLogPalette {
 class TQuickPixels {
 public:
     TQuickPixels(); // not attached: every field zero, no palette object
-    virtual ~TQuickPixels();
+    ~TQuickPixels();
     TQuickPixels(const TQuickPixels&) = delete;
     TQuickPixels& operator=(const TQuickPixels&) = delete;
 

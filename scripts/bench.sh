@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them: the Google Benchmark table,
 # a summary of every figure as time and as a ratio to its floor, then the
-# command-line tool over 100 sample charts and, when the tool has it, the
-# GIF export of a 10,000-row lead table.
+# command-line tool over 100 sample charts, the GIF export of a 10,000-row
+# lead table, the inputs made to cost without end and the largest chart.
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=pan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,24 +62,48 @@ for kind in jpg bmp; do
   done
 done
 
-if "$cli" --help 2>/dev/null | grep -qw animate; then
-  python3 - "$tmp/table.txt" <<'PY'
+python3 - "$tmp/table.txt" <<'PY'
 import math, sys
 with open(sys.argv[1], "w", newline="") as f:
     for i in range(10000):
         f.write("\t".join("%.15g" % (0.5 + 0.45 * math.sin(i * 0.013 + k * 0.7)) for k in range(6)) + "\r\n")
 PY
-  start=$(now)
-  "$cli" animate "$tmp/table.txt" --output "$tmp/table.gif" --size 400x300 --decimal-separator .
-  end=$(now)
-  secs=$(elapsed "$start" "$end")
-  verdict=$(awk -v t="$secs" 'BEGIN { print (t < 2 ? "ok" : "MISSED") }')
-  size=$(( $(stat -c %s "$tmp/table.gif") / 1024 ))
-  rows+=("animate 10,000 rows 400x300|$size KiB GIF|$secs s|< 2 s|$verdict")
-else
-  rows+=("animate 10,000 rows 400x300|-|-|< 2 s|skipped: no animate subcommand")
-fi
+start=$(now)
+"$cli" animate "$tmp/table.txt" --output "$tmp/table.gif" --size 400x300 --decimal-separator .
+end=$(now)
+secs=$(elapsed "$start" "$end")
+verdict=$(awk -v t="$secs" 'BEGIN { print (t < 2 ? "ok" : "MISSED") }')
+size=$(( $(stat -c %s "$tmp/table.gif") / 1024 ))
+rows+=("animate 10,000 rows 400x300|$size KiB GIF|$secs s|< 2 s|$verdict")
+
+# ---- Inputs made to cost without end, and the largest chart ----
+# Each must end within 10 s and 1.5 GiB of peak memory with --jobs 1; the
+# endless animation is stopped after 5 s, its memory the figure that counts.
+mkdir -p "$tmp/crafted"
+python3 bench/crafted_inputs.py "$tmp/crafted"
+"$cli" sample "$tmp/a3.bmp" --width 9921 --height 7016
+printf '0.1\t0.2\t0.3\t0.4\t0.5\t0.6\n0.6\t0.5\t0.4\t0.3\t0.2\t0.1\n' > "$tmp/two-rows.txt"
+bounded() { # label, command...
+  local label=$1; shift
+  local status=0
+  /usr/bin/time -f "%e %M" -o "$tmp/time.txt" "$@" >/dev/null 2>"$tmp/err.txt" || status=$?
+  read -r secs kb < <(tail -1 "$tmp/time.txt")
+  local mib=$(( kb / 1024 ))
+  local verdict=$(awk -v t="$secs" -v m="$mib" 'BEGIN { print (t < 10 && m < 1536 ? "ok" : "MISSED") }')
+  rows+=("$label|exit $status|$secs s|$mib MiB peak|$verdict")
+}
+c="$tmp/crafted"
+bounded "RLE bitmap 1 x 268,435,456" "$cli" digitize "$c/rle-1x268435456.bmp" --jobs 1
+bounded "RLE bitmap 300,000,000 x 1" "$cli" digitize "$c/rle-300000000x1.bmp" --jobs 1
+bounded "JPEG 9200x9200, 883 scans" "$cli" digitize "$c/progressive-9200x9200-883-scans.jpg" --jobs 1
+bounded "digitize /dev/zero" "$cli" digitize /dev/zero --jobs 1
+bounded "leads /dev/zero" "$cli" leads /dev/zero
+bounded "leads, a 100 MB field" "$cli" leads "$c/field-100MB.txt"
+bounded "leads, a 16 MiB field" "$cli" leads "$c/field-16MB.txt"
+bounded "animate --size 65535x65535" "$cli" animate "$tmp/two-rows.txt" --size 65535x65535 --output "$tmp/a.gif"
+bounded "animate --frames 2^31-1, 5 s" timeout 5 "$cli" animate "$tmp/two-rows.txt" --frames 2147483647 --output /dev/null
+bounded "A3 600 dpi, the whole road" "$cli" digitize "$tmp/a3.bmp" --jobs 1 --output "$tmp/a3.txt" --picture "$tmp/a3-out.bmp"
 
 echo
 echo "tavellin-cli ($cores cores):"
-printf '%s\n' "${rows[@]}" | awk -F'|' '{ printf "  %-30s %-14s %-10s %-16s %s\n", $1, $2, $3, $4, $5 }'
+printf '%s\n' "${rows[@]}" | awk -F'|' '{ printf "  %-32s %-14s %-10s %-16s %s\n", $1, $2, $3, $4, $5 }'

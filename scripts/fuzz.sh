@@ -9,12 +9,14 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 shared=${TAVELLIN_TESTDATA_DIR:-../shared/testdata}
-targets=(bmp jpeg leads)
-declare -A seeds=(
-  [bmp]="bmpsuite/g bmpsuite/q bmpsuite/b"
-  [jpeg]="jpeg/libjpeg-turbo jpeg/pillow jpeg/derived-ecg"
-  [leads]="ecg/derived/00001_lr_limb_leads.txt"
-)
+# The targets and their shared seed files, from fuzz/seeds.txt.
+targets=()
+declare -A seeds=()
+while read -r target files; do
+  [[ -z $target || $target == \#* ]] && continue
+  targets+=("$target")
+  seeds[$target]=$files
+done <fuzz/seeds.txt
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVELLIN_FUZZ=ON -DTAVELLIN_BUILD_APP=OFF -DTAVELLIN_BUILD_TESTS=OFF >/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Scores extracted 12-lead signals against true ones.
 
-    scripts/score.py TRUTH_DIR OUT_DIR [--floors] [--json FILE]
+    scripts/score.py TRUTH_DIR OUT_DIR [--floors [CLEAN,HARD,SHARE10]] [--json FILE]
 
 For each TRUTH_DIR/<stem>.json with <stem>_truth.csv, reads OUT_DIR/<stem>.csv
 (the `tavellin-cli extract` CSV: time,I,II,...,V6, mV, empty cells where a
@@ -16,7 +16,9 @@ all chart x lead pairs, and the shares of leads at 10 dB and 20 dB or more.
 
 --floors exits 1 unless: mean >= 20 dB over the clean charts, >= 15 dB over
 the noisy, compressed, black-and-white or rotated ones, >= 95 % of all
-leads >= 10 dB, and no chart without output. Only the standard library.
+leads >= 10 dB, and no chart without output. --floors 14,11,0.75 sets other
+figures for the three (the test's guard against a step back while the road
+is still below the targets). Only the standard library.
 """
 import csv
 import json
@@ -149,8 +151,15 @@ def score_chart(truth_dir, out_dir, stem):
 
 
 def main(argv):
-    args = [a for a in argv[1:] if not a.startswith("--")]
     floors = "--floors" in argv
+    floor_clean, floor_hard, floor_share10 = 20.0, 15.0, 0.95
+    given = []
+    if floors:
+        at = argv.index("--floors") + 1
+        if at < len(argv) and "," in argv[at]:
+            given = [argv[at]]
+            floor_clean, floor_hard, floor_share10 = (float(v) for v in argv[at].split(","))
+    args = [a for a in argv[1:] if not a.startswith("--") and a not in given]
     json_out = None
     if "--json" in argv:
         json_out = argv[argv.index("--json") + 1]
@@ -198,12 +207,12 @@ def main(argv):
                        "share10": share10, "share20": share20, "missing": missing}, f, indent=1)
     if floors:
         failed = []
-        if clean and mean_clean < 20:
-            failed.append("clean mean %.2f < 20 dB" % mean_clean)
-        if hard and mean_hard < 15:
-            failed.append("hard mean %.2f < 15 dB" % mean_hard)
-        if share10 < 0.95:
-            failed.append("%.1f %% of leads >= 10 dB < 95 %%" % (100 * share10))
+        if clean and mean_clean < floor_clean:
+            failed.append("clean mean %.2f < %g dB" % (mean_clean, floor_clean))
+        if hard and mean_hard < floor_hard:
+            failed.append("hard mean %.2f < %g dB" % (mean_hard, floor_hard))
+        if share10 < floor_share10:
+            failed.append("%.1f %% of leads >= 10 dB < %g %%" % (100 * share10, 100 * floor_share10))
         if missing:
             failed.append("charts without output: " + " ".join(missing))
         if failed:

@@ -4,13 +4,13 @@
 # first), and the same tests under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh clang libclang-rt-14-dev
-export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+scripts/deps.sh clang
+# The fuzzer's runtime of the clang that is installed.
+scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The normal build, a warning an error here.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+scripts/check.sh
 
 echo "== the fuzz targets: corpus replay and a short fuzz of each"
 FUZZ_SECONDS=${FUZZ_SECONDS:-60} scripts/fuzz.sh

@@ -2,7 +2,7 @@
 """Regenerates the toolbar glyphs and the program icon of Tavellin.
 
 Run from anywhere:  python3 make_icons.py [output-dir]
-Writes glyph00.png .. glyph13.png (16 x 16), tavellin.png (256 x 256),
+Writes glyph00.png .. glyph16.png (16 x 16), tavellin.png (256 x 256),
 tavellin-<N>.png for the smaller icon sizes (app/CMakeLists.txt lists them
 as resources).
 
@@ -463,6 +463,37 @@ def glyph_cluster_labels(c):
               holes=[[(8, 4.6), (9.6, 9), (6.4, 9)]])
 
 
+def glyph_leads(c):
+    # a patch of chart paper with two rows of traces, each after its
+    # calibration pulse: the leads as printed, read off the paper
+    c.rect(0, 0, 16, 16, GRID_PINK)
+    for v in (0, 5, 10, 15):
+        c.rect(v, 0, v + 1, 16, rgb("#f5b3b7"))
+        c.rect(0, v, 16, v + 1, rgb("#f5b3b7"))
+    for baseline in (6.5, 13.5):
+        pulse = [(0.5, baseline), (1.5, baseline), (1.5, baseline - 4),
+                 (3.5, baseline - 4), (3.5, baseline), (4.5, baseline)]
+        beat = ecg_points(4.5, 15.5, baseline, 5.0)
+        c.polyline(pulse + beat[1:], TRACE, 1.2)
+
+
+def _step(c, forward):
+    """A bar and a triangle: one frame back or on."""
+    def x(v):
+        return 16 - v if forward else v
+    c.rect(min(x(2), x(5)), 3, max(x(2), x(5)), 13, DISK_DARK)
+    c.polygon([(x(5.5), 8), (x(14), 2.5), (x(14), 13.5)], DISK_DARK)
+    c.polygon([(x(7.6), 8), (x(12.8), 4.7), (x(12.8), 11.3)], DISK)
+
+
+def glyph_step_back(c):
+    _step(c, False)
+
+
+def glyph_step_forward(c):
+    _step(c, True)
+
+
 GLYPHS = [
     glyph_new,                  # 0  "Новый"
     glyph_open,                 # 1  "Открыть"
@@ -478,6 +509,9 @@ GLYPHS = [
     glyph_cluster_trace,        # 11 "Кластер График"
     glyph_cluster_grid,         # 12 "Кластер Сетка"
     glyph_cluster_labels,       # 13 "Кластер Надписи"
+    glyph_leads,                # 14 "Отведения"
+    glyph_step_back,            # 15 "Кадр назад"
+    glyph_step_forward,         # 16 "Кадр вперёд"
 ]
 
 

@@ -62,9 +62,11 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
-// A new file beside the target, created with the usual mode (less umask);
-// its name starts with a dot so that a file listing does not show it.
-int CreateTempBeside(const std::filesystem::path& target, std::string& tempPath)
+// Tries fresh names beside the target until `make` takes one (it fails
+// with EEXIST for a name in use); gives make's descriptor or result. The
+// names start with a dot so that a file listing does not show them.
+template <class F>
+int TryNamesBeside(const std::filesystem::path& target, std::string& chosen, F make)
 {
     std::random_device seed;
     std::mt19937 random(seed());
@@ -75,14 +77,40 @@ int CreateTempBeside(const std::filesystem::path& target, std::string& tempPath)
     stem += ".tmp";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = (dir / (stem + std::to_string(random() % 1'000'000'000))).string();
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            tempPath = candidate;
-            return fd;
+        const int result = make(candidate);
+        if (result >= 0 || errno != EEXIST) {
+            chosen = candidate;
+            return result;
         }
     }
     errno = EEXIST;
     return -1;
+}
+
+// A new file beside the target, created with the usual mode (less umask).
+int CreateTempBeside(const std::filesystem::path& target, std::string& tempPath)
+{
+    return TryNamesBeside(target, tempPath,
+        [](const std::string& name) { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+}
+
+// A file without a name in the target's folder, so that a run ended by a
+// signal leaves nothing behind; it gets a name through /proc/self/fd once
+// whole. -1 where the file system or a missing /proc does not allow it.
+int CreateUnnamedBeside(const std::filesystem::path& target)
+{
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const std::filesystem::path dir = target.parent_path();
+    return ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+int NameUnnamed(int fd, const std::filesystem::path& target, std::string& tempPath)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return TryNamesBeside(target, tempPath, [&self](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    });
 }
 
 void SyncDirectory(const std::filesystem::path& dir)
@@ -114,15 +142,25 @@ std::vector<uint8_t> ReadAll(int fd, const std::string& name, uint64_t maxBytes)
     if (S_ISREG(info.st_mode) && uint64_t(info.st_size) > maxBytes)
         tooLarge();
 
+    // The buffer never grows past the limit: one byte more is read apart.
     std::vector<uint8_t> bytes;
     size_t used = 0;
-    const uint64_t room = maxBytes == NoReadLimit ? maxBytes : maxBytes + 1; // one byte more tells "too large"
-    bytes.resize(size_t(std::min<uint64_t>(room, S_ISREG(info.st_mode) ? uint64_t(info.st_size) + 1 : 65536)));
+    const uint64_t hint = S_ISREG(info.st_mode) ? uint64_t(info.st_size) + 1 : 65536;
+    bytes.resize(size_t(std::min(maxBytes, hint)));
     for (;;) {
         if (used == bytes.size()) {
-            if (used >= room)
-                tooLarge();
-            bytes.resize(size_t(std::min<uint64_t>(room, uint64_t(bytes.size()) * 2)));
+            if (used == maxBytes) {
+                uint8_t probe;
+                ssize_t n;
+                while ((n = ::read(fd, &probe, 1)) < 0 && errno == EINTR) {
+                }
+                if (n < 0)
+                    RaiseFileError(Msg::CannotReadFile, name, errno);
+                if (n > 0)
+                    tooLarge();
+                break;
+            }
+            bytes.resize(size_t(std::min<uint64_t>(maxBytes, std::max<uint64_t>(uint64_t(bytes.size()) * 2, 65536))));
         }
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
@@ -134,8 +172,6 @@ std::vector<uint8_t> ReadAll(int fd, const std::string& name, uint64_t maxBytes)
             break;
         used += size_t(n);
     }
-    if (used > maxBytes)
-        tooLarge();
     bytes.resize(used);
     bytes.shrink_to_fit();
     return bytes;
@@ -182,6 +218,10 @@ TDestination Resolve(const std::string& path)
     }
     if (S_ISDIR(info.st_mode))
         RaiseFileError(Msg::CannotCreateFile, path, EISDIR);
+    // A disk or a partition under a chart's output name is a slip of the
+    // keyboard far more often than an intent; its contents would be lost.
+    if (S_ISBLK(info.st_mode))
+        RaiseError(FormatText(Msg::CannotCreateFile, {path, Msg::BlockDeviceOutput}));
     d.Exists = true;
     d.Mode = info.st_mode;
     if (!S_ISREG(info.st_mode)) {
@@ -245,7 +285,11 @@ TOutputFile::TOutputFile(const std::string& path) : FPath(path)
     // Replacing by rename would get past a file that may not be written.
     if (d.Exists && ::access(FTarget.c_str(), W_OK) != 0)
         Fail(Msg::CannotCreateFile, errno);
-    FFd = CreateTempBeside(FTarget, FTempPath);
+    FReplacing = true;
+    FFd = CreateUnnamedBeside(FTarget);
+    FUnnamed = FFd >= 0;
+    if (!FUnnamed)
+        FFd = CreateTempBeside(FTarget, FTempPath);
     if (FFd < 0) {
         FTempPath.clear();
         Fail(Msg::CannotCreateFile, errno);
@@ -270,6 +314,8 @@ TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     , FTempPath(std::exchange(other.FTempPath, std::string()))
     , FFd(std::exchange(other.FFd, -1))
     , FOwnsFd(other.FOwnsFd)
+    , FReplacing(other.FReplacing)
+    , FUnnamed(other.FUnnamed)
     , FBuffer(std::move(other.FBuffer))
 {
 }
@@ -318,12 +364,16 @@ void TOutputFile::Commit()
         FFd = -1;
         return;
     }
-    if (!FTempPath.empty() && ::fsync(FFd) != 0)
+    if (FReplacing && ::fsync(FFd) != 0)
         Fail(Msg::CannotWriteFile, errno);
+    if (FUnnamed && NameUnnamed(FFd, FTarget, FTempPath) != 0) {
+        FTempPath.clear();
+        Fail(Msg::CannotCreateFile, errno);
+    }
     const int fd = std::exchange(FFd, -1);
     if (::close(fd) != 0)
         Fail(Msg::CannotWriteFile, errno);
-    if (FTempPath.empty())
+    if (!FReplacing)
         return;
     if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0)
         Fail(Msg::CannotCreateFile, errno);

@@ -5,7 +5,9 @@
 // name not yet taken, or a symbolic link to either (a dangling link creates
 // its target; a link to a file replaces that file and stays a link): the
 // bytes go to a temporary file beside it, which replaces it once complete,
-// so a failed write leaves the old file whole. A character or block device,
+// so a failed write leaves the old file whole (where the file system allows,
+// the temporary file has no name until then, so that nothing is left of it
+// when the program is killed). A character or block device,
 // a FIFO or a socket, or a link to one: the bytes go straight into it, and
 // every write error is reported; the node itself is never replaced.
 
@@ -49,9 +51,11 @@ private:
 
     std::string FPath;     // as given, for messages
     std::string FTarget;   // the name that gets the bytes
-    std::string FTempPath; // empty when written straight
+    std::string FTempPath; // the named temporary file, while there is one
     int FFd = -1;
     bool FOwnsFd = true;
+    bool FReplacing = false; // through a temporary file, renamed onto the target
+    bool FUnnamed = false;   // ... which has no name until it is whole
     std::string FBuffer;
 };
 

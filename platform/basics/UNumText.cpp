@@ -10,71 +10,6 @@
 namespace {
 
 constexpr int SignificantDigits = 15;
-// Plain notation covers decimal exponents -4 .. 14 of the rounded value.
-constexpr int PlainLowestExponent = -4;
-constexpr int PlainHighestExponent = 14;
-
-struct TDecimal {
-    char Digits[SignificantDigits];
-    int Count = 0; // without trailing zeros, at least 1
-    int Exponent = 0;
-};
-
-// The value rounded to 15 significant digits, split into digits and exponent.
-// to_chars rounds the exact binary value, an exact tie to the even digit.
-TDecimal RoundTo15(double magnitude)
-{
-    char buf[40];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, SignificantDigits - 1);
-    // buf holds d.ddddddddddddddde[+-]dd...
-    TDecimal d;
-    d.Digits[0] = buf[0];
-    for (int i = 1; i < SignificantDigits; ++i)
-        d.Digits[i] = buf[i + 1];
-    d.Count = SignificantDigits;
-    while (d.Count > 1 && d.Digits[d.Count - 1] == '0')
-        --d.Count;
-    const char* e = buf + SignificantDigits + 2; // just past the 'e'
-    const bool negative = *e == '-';
-    int exponent = 0;
-    std::from_chars(e + 1, r.ptr, exponent);
-    d.Exponent = negative ? -exponent : exponent;
-    return d;
-}
-
-void AppendPlain(std::string& out, const TDecimal& d, char separator)
-{
-    if (d.Exponent >= 0) {
-        const int integerDigits = d.Exponent + 1;
-        for (int i = 0; i < integerDigits; ++i)
-            out += i < d.Count ? d.Digits[i] : '0';
-        if (d.Count > integerDigits) {
-            out += separator;
-            out.append(d.Digits + integerDigits, size_t(d.Count - integerDigits));
-        }
-    } else {
-        out += '0';
-        out += separator;
-        out.append(size_t(-d.Exponent - 1), '0');
-        out.append(d.Digits, size_t(d.Count));
-    }
-}
-
-void AppendScientific(std::string& out, const TDecimal& d, char separator)
-{
-    out += d.Digits[0];
-    if (d.Count > 1) {
-        out += separator;
-        out.append(d.Digits + 1, size_t(d.Count - 1));
-    }
-    out += 'E';
-    if (d.Exponent < 0)
-        out += '-';
-    char buf[8];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::abs(d.Exponent));
-    out.append(buf, r.ptr);
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -158,16 +93,26 @@ std::string FloatToText(double value, char decimalSeparator)
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
-        return "0";
-    const TDecimal d = RoundTo15(std::fabs(value));
-    std::string out;
-    out.reserve(24);
-    if (value < 0)
-        out += '-';
-    if (d.Exponent >= PlainLowestExponent && d.Exponent <= PlainHighestExponent)
-        AppendPlain(out, d, decimalSeparator);
-    else
-        AppendScientific(out, d, decimalSeparator);
+        return "0"; // also for -0
+    // General format as printf's %.15g: rounded to 15 significant digits
+    // (an exact tie of the binary value to the even digit), trailing zeros
+    // dropped, plain for decimal exponents -4 to 14, d.ddde-nn otherwise.
+    char buf[32];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, SignificantDigits);
+    const std::string_view text(buf, size_t(r.ptr - buf));
+    const size_t e = text.find('e');
+    std::string out(text.substr(0, e));
+    if (const size_t point = out.find('.'); point != std::string::npos)
+        out[point] = decimalSeparator;
+    if (e != std::string_view::npos) {
+        // The exponent as E, a minus sign but never a plus, no leading zeros.
+        out += 'E';
+        if (text[e + 1] == '-')
+            out += '-';
+        const size_t digits = text.find_first_not_of('0', e + 2);
+        out += text.substr(digits);
+    }
     return out;
 }
 

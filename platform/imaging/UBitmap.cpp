@@ -1,12 +1,12 @@
 #include "UBitmap.h"
 
 #include "UErrors.h"
+#include "UParallel.h"
 #include "UStrings.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -105,21 +105,10 @@ namespace {
 template <class F>
 void SplitBytes(size_t size, F work)
 {
-    constexpr size_t ParallelFrom = size_t(4) << 20;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t pieces = size < ParallelFrom ? 1 : std::min<size_t>({cores, 8, size / (size_t(1) << 20)});
-    if (pieces <= 1) {
-        work(size_t(0), size);
-        return;
-    }
-    const size_t step = (size + pieces - 1) / pieces;
-    std::vector<std::thread> threads;
-    threads.reserve(pieces - 1);
-    for (size_t i = 1; i < pieces; ++i)
-        threads.emplace_back([&work, i, step, size] { work(std::min(size, i * step), std::min(size, (i + 1) * step)); });
-    work(size_t(0), std::min(size, step));
-    for (auto& t : threads)
-        t.join();
+    constexpr int64_t ParallelFrom = int64_t(4) << 20, BytesPerPiece = int64_t(1) << 20;
+    const int64_t n = int64_t(size);
+    const unsigned pieces = n < ParallelFrom ? 1 : std::min(8u, Parallel::RangesFor(0, n, n, BytesPerPiece));
+    Parallel::ForRanges(n, pieces, [&work](unsigned, int64_t begin, int64_t end) { work(size_t(begin), size_t(end)); });
 }
 
 } // namespace

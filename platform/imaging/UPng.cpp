@@ -19,6 +19,10 @@ using TContext = std::unique_ptr<spng_ctx, TContextFree>;
 
 [[noreturn]] void Fail(int code)
 {
+    if (code == SPNG_EOF || code == SPNG_IO_EOF)
+        RaiseError(Msg::PngIncomplete);
+    if (code == SPNG_EUSER_WIDTH || code == SPNG_EUSER_HEIGHT)
+        RaiseError(Msg::ImageTooLarge);
     RaiseError(FormatText(Msg::PngError, {spng_strerror(code)}));
 }
 
@@ -35,6 +39,37 @@ inline uint8_t OverWhite(uint8_t c, uint8_t a)
     return uint8_t(255 - (ink + 127) / 255);
 }
 
+// A 16-bit sample to 8 bits, rounded: v * 255 / 65535.
+inline uint8_t To8(uint16_t v) { return uint8_t((uint32_t(v) * 255 + 32767) / 65535); }
+
+// The columns each Adam7 pass fills: the first one and the step.
+struct TPassColumns {
+    uint32_t First;
+    uint32_t Step;
+};
+constexpr TPassColumns Adam7Columns[7] = {{0, 8}, {4, 8}, {0, 4}, {2, 4}, {0, 2}, {1, 2}, {0, 1}};
+
+// The columns of one decoded RGBA row (8 or 16 bits a sample) that a pass
+// fills, laid over white into a 24-bit row.
+void PutRgbaColumns(const uint8_t* rgba, bool deep, TPassColumns columns, uint32_t width, uint8_t* bgr)
+{
+    for (uint32_t x = columns.First; x < width; x += columns.Step) {
+        uint8_t p[4];
+        if (deep) {
+            for (int c = 0; c < 4; ++c) {
+                uint16_t v;
+                std::memcpy(&v, rgba + (size_t(x) * 4 + size_t(c)) * 2, 2);
+                p[c] = To8(v);
+            }
+        } else {
+            std::memcpy(p, rgba + size_t(x) * 4, 4);
+        }
+        bgr[3 * x] = OverWhite(p[2], p[3]);
+        bgr[3 * x + 1] = OverWhite(p[1], p[3]);
+        bgr[3 * x + 2] = OverWhite(p[0], p[3]);
+    }
+}
+
 } // namespace
 
 bool LooksLikePng(const uint8_t* data, size_t size)
@@ -47,51 +82,46 @@ TBitmap DecodePng(const uint8_t* data, size_t size)
 {
     TContext ctx(spng_ctx_new(0));
     if (!ctx)
-        RaiseError(Msg::ImageTooLarge);
+        Fail(SPNG_EMEM);
     // Ancillary chunks (text, profiles) are skipped past this size, so a
     // file cannot make the decoder hold more than a few megabytes of them.
     spng_set_chunk_limits(ctx.get(), 1 << 22, 1 << 24);
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    // Sides beyond the bound are refused as they are read, before libspng
+    // works out sizes from them.
+    spng_set_image_limits(ctx.get(), uint32_t(MaxPictureSide), uint32_t(MaxPictureSide));
     Check(spng_set_png_buffer(ctx.get(), data, size));
 
     spng_ihdr ihdr{};
     Check(spng_get_ihdr(ctx.get(), &ihdr));
-    if (ihdr.width == 0 || ihdr.height == 0 || !PictureSizeAllowed(ihdr.width, ihdr.height))
+    if (ihdr.width == 0 || ihdr.height == 0)
+        Fail(SPNG_EWIDTH);
+    if (!PictureSizeAllowed(ihdr.width, ihdr.height))
         RaiseError(Msg::ImageTooLarge);
 
     TBitmap picture = TBitmap::ForWriting(int32_t(ihdr.width), int32_t(ihdr.height), TPixelFormat::pf24bit, true);
-    auto putRow = [&](uint32_t y, const uint8_t* rgba) {
-        uint8_t* out = picture.ScanLine(int32_t(y));
-        for (uint32_t x = 0; x < ihdr.width; ++x) {
-            const uint8_t* p = rgba + size_t(x) * 4;
-            out[3 * x] = OverWhite(p[2], p[3]);
-            out[3 * x + 1] = OverWhite(p[1], p[3]);
-            out[3 * x + 2] = OverWhite(p[0], p[3]);
-        }
-    };
-    const size_t rgbaRow = size_t(ihdr.width) * 4;
-    if (ihdr.interlace_method != 0) {
-        // Interlaced rows arrive pass by pass, so the whole picture is decoded first.
-        std::vector<uint8_t> rgba(rgbaRow * ihdr.height);
-        Check(spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
-        for (uint32_t y = 0; y < ihdr.height; ++y)
-            putRow(y, &rgba[rgbaRow * y]);
-        return picture;
-    }
     // Rows come out one at a time, so the decoder needs no copy of the whole
-    // picture beside ours.
-    Check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS));
-    std::vector<uint8_t> rgba(rgbaRow);
+    // picture beside ours. An interlaced file gives each row several times,
+    // each pass filling its own columns at their final places.
+    // 16-bit files come out at 16 bits and are rounded here: libspng would
+    // drop the low byte.
+    const bool deep = ihdr.bit_depth == 16;
+    Check(spng_decode_image(ctx.get(), nullptr, 0, deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8,
+        SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS));
+    std::vector<uint8_t> decoded(size_t(ihdr.width) * (deep ? 8 : 4));
     for (;;) {
         spng_row_info info{};
         int code = spng_get_row_info(ctx.get(), &info);
         if (code == SPNG_EOI)
             break;
         Check(code);
-        code = spng_decode_row(ctx.get(), rgba.data(), rgba.size());
+        code = spng_decode_row(ctx.get(), decoded.data(), decoded.size());
         if (code != 0 && code != SPNG_EOI)
             Fail(code);
-        putRow(info.row_num, rgba.data());
+        const TPassColumns columns = ihdr.interlace_method != 0 && info.pass >= 0 && info.pass < 7
+                                         ? Adam7Columns[info.pass]
+                                         : TPassColumns{0, 1};
+        PutRgbaColumns(decoded.data(), deep, columns, ihdr.width, picture.ScanLine(int32_t(info.row_num)));
         if (code == SPNG_EOI)
             break;
     }

@@ -1,14 +1,17 @@
 #pragma once
-// Small charts made by the tests, and bitmap comparison.
+// Small charts made by the tests, and their bands as pairs.
 
+#include "Colours.h"
 #include "UBitmap.h"
 #include "UColor.h"
+#include "UZones.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 inline TBitmap Filled(int32_t w, int32_t h, TColor c, TPixelFormat f = TPixelFormat::pf24bit)
@@ -18,20 +21,6 @@ inline TBitmap Filled(int32_t w, int32_t h, TColor c, TPixelFormat f = TPixelFor
         for (int32_t x = 0; x < w; ++x)
             b.SetColor(x, y, c);
     return b;
-}
-
-// Same size and the same colour value at every pixel.
-inline testing::AssertionResult SamePixels(const TBitmap& a, const TBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return testing::AssertionFailure() << "sizes " << a.Width() << "x" << a.Height() << " and " << b.Width() << "x"
-                                           << b.Height();
-    for (int32_t y = 0; y < a.Height(); ++y)
-        for (int32_t x = 0; x < a.Width(); ++x)
-            if (a.GetColor(x, y) != b.GetColor(x, y))
-                return testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << a.GetColor(x, y) << " and "
-                                                   << b.GetColor(x, y);
-    return testing::AssertionSuccess();
 }
 
 // A noisy chart: paper, grid, labels and near-black pixels everywhere, and
@@ -59,5 +48,16 @@ inline TBitmap RandomChart(int32_t w, int32_t h, uint32_t seed)
                 c = clBlack;
             b.SetColor(x, y, c);
         }
+    return b;
+}
+
+// The bands as (top, bottom) pairs, top to bottom.
+using TBandList = std::vector<std::pair<int32_t, int32_t>>;
+
+inline TBandList BandsOf(const TZones& z)
+{
+    TBandList b;
+    for (const TZone& zone : z.Items)
+        b.push_back({zone.Top, zone.Bottom});
     return b;
 }

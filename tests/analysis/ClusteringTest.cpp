@@ -74,7 +74,7 @@ TEST(Clusters, NearestTiesGoToTheLaterClusterAndFollowTheCentre)
     // Pure blue (the first byte of a pixel) is 510 from red and from white.
     EXPECT_EQ(c.Nearest(PixelOf(255, 0, 0)), 1);
     // The centre decides, not the seed.
-    c.Items[1]->Centre = {0, 0, 0};
+    c.Items[1].Centre = {0, 0, 0};
     EXPECT_EQ(c.Nearest(PixelOf(250, 250, 250)), 0);
     EXPECT_EQ(c.Nearest(PixelOf(10, 10, 10)), 1);
 }
@@ -87,13 +87,13 @@ TEST(Clusters, AccumulateAddsThePixelToItsNearestCluster)
     c.Accumulate(PixelOf(10, 20, 30) | 0xFF000000u); // the top byte is ignored
     c.Accumulate(PixelOf(200, 210, 220));
     c.Accumulate(PixelOf(250, 251, 252));
-    EXPECT_EQ(c.Items[0]->PixelCount, 1);
-    EXPECT_EQ(c.Items[0]->SumRed, 30);
-    EXPECT_EQ(c.Items[0]->SumGreen, 20);
-    EXPECT_EQ(c.Items[0]->SumBlue, 10);
-    EXPECT_EQ(c.Items[1]->PixelCount, 2);
-    EXPECT_EQ(c.Items[1]->SumRed, 472);
-    EXPECT_EQ(c.Items[1]->SumBlue, 450);
+    EXPECT_EQ(c.Items[0].PixelCount, 1);
+    EXPECT_EQ(c.Items[0].SumRed, 30);
+    EXPECT_EQ(c.Items[0].SumGreen, 20);
+    EXPECT_EQ(c.Items[0].SumBlue, 10);
+    EXPECT_EQ(c.Items[1].PixelCount, 2);
+    EXPECT_EQ(c.Items[1].SumRed, 472);
+    EXPECT_EQ(c.Items[1].SumBlue, 450);
 }
 
 TEST(Clusters, RunMovesCentresToTheMeansAndKeepsTheLastPassCounts)
@@ -103,17 +103,17 @@ TEST(Clusters, RunMovesCentresToTheMeansAndKeepsTheLastPassCounts)
     c.Add(clRed);
     c.Add(clWhite);
     c.Add(clBlue); // no blue pixel: keeps its seed
-    c.Items[3]->Visible = false;
+    c.Items[3].Visible = false;
     c.Run(ThreeClassChart());
-    EXPECT_EQ(c.Items[0]->Centre, (TBGR{30, 25, 20}));
-    EXPECT_EQ(c.Items[1]->Centre, (TBGR{50, 60, 210}));
-    EXPECT_EQ(c.Items[2]->Centre, (TBGR{226, 228, 230}));
-    EXPECT_EQ(c.Items[3]->Centre, (TBGR{255, 0, 0}));
-    EXPECT_EQ(c.Items[0]->PixelCount, 8);
-    EXPECT_EQ(c.Items[2]->PixelCount, 32);
-    EXPECT_EQ(c.Items[2]->SumRed, 32 * 230);
-    EXPECT_EQ(c.Items[3]->PixelCount, 0);
-    EXPECT_TRUE(c.Items[3]->Visible);
+    EXPECT_EQ(c.Items[0].Centre, (TBGR{30, 25, 20}));
+    EXPECT_EQ(c.Items[1].Centre, (TBGR{50, 60, 210}));
+    EXPECT_EQ(c.Items[2].Centre, (TBGR{226, 228, 230}));
+    EXPECT_EQ(c.Items[3].Centre, (TBGR{255, 0, 0}));
+    EXPECT_EQ(c.Items[0].PixelCount, 8);
+    EXPECT_EQ(c.Items[2].PixelCount, 32);
+    EXPECT_EQ(c.Items[2].SumRed, 32 * 230);
+    EXPECT_EQ(c.Items[3].PixelCount, 0);
+    EXPECT_TRUE(c.Items[3].Visible);
 }
 
 // Three passes, each from the centres of the one before: on these greys
@@ -129,10 +129,10 @@ TEST(Clusters, RunMakesExactlyThreePasses)
     c.Add(clBlack);
     c.Add(clWhite);
     c.Run(b);
-    EXPECT_EQ(c.Items[0]->Centre, (TBGR{79, 79, 79}));
-    EXPECT_EQ(c.Items[1]->Centre, (TBGR{124, 124, 124}));
-    EXPECT_EQ(c.Items[0]->PixelCount, 3);
-    EXPECT_EQ(c.Items[1]->SumGreen, 496);
+    EXPECT_EQ(c.Items[0].Centre, (TBGR{79, 79, 79}));
+    EXPECT_EQ(c.Items[1].Centre, (TBGR{124, 124, 124}));
+    EXPECT_EQ(c.Items[0].PixelCount, 3);
+    EXPECT_EQ(c.Items[1].SumGreen, 496);
 }
 
 TEST(Clusters, RenderPaintsSeedColoursAndGreyForHiddenClusters)
@@ -153,8 +153,8 @@ TEST(Clusters, RenderPaintsSeedColoursAndGreyForHiddenClusters)
 
     c.HideCluster(clRed);
     c.HideCluster(clBlue); // no such cluster: nothing changes
-    EXPECT_FALSE(c.Items[1]->Visible);
-    EXPECT_TRUE(c.Items[0]->Visible && c.Items[2]->Visible);
+    EXPECT_FALSE(c.Items[1].Visible);
+    EXPECT_TRUE(c.Items[0].Visible && c.Items[2].Visible);
     c.Render(&img);
     EXPECT_EQ(ColoursOf(*img.Picture()), (std::set<TColor>{clBlack, clLightGrey, clWhite}));
     for (int32_t x = 0; x < 8; ++x)
@@ -205,7 +205,7 @@ TEST(Clusters, NoChartLoadedGivesAnEmptyWorkingImage)
     c.Run(TBitmap());
     ASSERT_TRUE(c.WorkBitmap);
     EXPECT_TRUE(c.WorkBitmap->Empty());
-    EXPECT_EQ(c.Items[0]->PixelCount, 0);
+    EXPECT_EQ(c.Items[0].PixelCount, 0);
     TImageControl img;
     img.SetPicture(Filled(3, 3, clRed));
     c.Render(&img);
@@ -244,10 +244,10 @@ TEST(Clusters, ChartsOfOtherDepthsClusterThroughA24BitCopy)
         ASSERT_EQ(deep.WorkBitmap->PixelFormat(), TPixelFormat::pf24bit);
         EXPECT_TRUE(SamePixels(*deep.WorkBitmap, chart));
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(deep.Items[i]->Centre, flat.Items[i]->Centre);
-            EXPECT_EQ(deep.Items[i]->PixelCount, flat.Items[i]->PixelCount);
+            EXPECT_EQ(deep.Items[i].Centre, flat.Items[i].Centre);
+            EXPECT_EQ(deep.Items[i].PixelCount, flat.Items[i].PixelCount);
         }
-        EXPECT_EQ(deep.Items[0]->PixelCount + deep.Items[1]->PixelCount + deep.Items[2]->PixelCount, 13 * 9);
+        EXPECT_EQ(deep.Items[0].PixelCount + deep.Items[1].PixelCount + deep.Items[2].PixelCount, 13 * 9);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Charts.h"
+#include "ErrorText.h"
 #include "UCluster.h"
 #include "UErrors.h"
 #include "UStrings.h"
@@ -18,7 +19,7 @@ const std::string NoData = "\xED\xE4"; // "нд" in Windows-1251
 using TLines = std::vector<std::string>;
 
 // A picture with black pixels at the given (x, y) and bands set by hand.
-struct TDigitizing : testing::Test {
+struct DigitizingTest : testing::Test {
     TClusters Clusters;
     TImageControl Img;
     TMemo Memo;
@@ -41,9 +42,9 @@ struct TDigitizing : testing::Test {
     void Bands(std::initializer_list<std::pair<int32_t, int32_t>> bands)
     {
         for (const auto& [top, bottom] : bands) {
-            TZone* z = Clusters.Zones.Add();
-            z->Top = top;
-            z->Bottom = bottom;
+            TZone& z = Clusters.Zones.Add();
+            z.Top = top;
+            z.Bottom = bottom;
         }
     }
     TLines Digitize()
@@ -57,21 +58,21 @@ struct TDigitizing : testing::Test {
 
 // Found rows 20 to 120 over both bands: 20 is 1, 120 is 0, 70 one half; the
 // lowest black row of a column counts (45 of 30 and 45).
-TEST_F(TDigitizing, ScalesAllBandsTogetherWithOneAtTheTop)
+TEST_F(DigitizingTest, ScalesAllBandsTogetherWithOneAtTheTop)
 {
     Picture(4, 200, {{0, 20}, {1, 120}, {2, 30}, {2, 45}, {2, 70}, {3, 100}});
     Bands({{10, 60}, {65, 150}});
     EXPECT_EQ(Digitize(), (TLines{"1\t" + NoData, NoData + "\t0", "0,75\t0,5", NoData + "\t0,2"}));
 }
 
-TEST_F(TDigitizing, OneBandGivesOneFieldAndFifteenDigits)
+TEST_F(DigitizingTest, OneBandGivesOneFieldAndFifteenDigits)
 {
     Picture(3, 50, {{0, 10}, {1, 40}, {2, 20}});
     Bands({{0, 49}});
     EXPECT_EQ(Digitize(), (TLines{"1", "0", "0,666666666666667"}));
 }
 
-TEST_F(TDigitizing, AMissingMiddleBandGivesNoDataBetweenTabs)
+TEST_F(DigitizingTest, AMissingMiddleBandGivesNoDataBetweenTabs)
 {
     Picture(2, 30, {{0, 2}, {0, 25}, {1, 2}, {1, 15}, {1, 25}});
     Bands({{0, 5}, {10, 20}, {22, 29}});
@@ -79,14 +80,14 @@ TEST_F(TDigitizing, AMissingMiddleBandGivesNoDataBetweenTabs)
 }
 
 // Row 0 counts like any other row here.
-TEST_F(TDigitizing, RowZeroIsAFoundRow)
+TEST_F(DigitizingTest, RowZeroIsAFoundRow)
 {
     Picture(2, 10, {{0, 0}, {1, 5}});
     Bands({{0, 5}});
     EXPECT_EQ(Digitize(), (TLines{"1", "0"}));
 }
 
-TEST_F(TDigitizing, OneLinePerPictureColumn)
+TEST_F(DigitizingTest, OneLinePerPictureColumn)
 {
     for (const size_t bands : {1u, 3u}) {
         SCOPED_TRACE(bands);
@@ -100,14 +101,14 @@ TEST_F(TDigitizing, OneLinePerPictureColumn)
     }
 }
 
-TEST_F(TDigitizing, AllFoundRowsOnOneRowAreOne)
+TEST_F(DigitizingTest, AllFoundRowsOnOneRowAreOne)
 {
     Picture(3, 20, {{0, 7}, {2, 7}});
     Bands({{5, 9}, {12, 15}});
     EXPECT_EQ(Digitize(), (TLines{"1\t" + NoData, NoData + "\t" + NoData, "1\t" + NoData}));
 }
 
-TEST_F(TDigitizing, BandsWithoutBlackGiveNoDataEverywhere)
+TEST_F(DigitizingTest, BandsWithoutBlackGiveNoDataEverywhere)
 {
     Picture(2, 20, {{0, 3}});
     Bands({{5, 9}, {12, 15}});
@@ -117,7 +118,7 @@ TEST_F(TDigitizing, BandsWithoutBlackGiveNoDataEverywhere)
 
 // The memo is hidden while it fills, its old text replaced; the picture and
 // the bands stay; a second run gives the same text.
-TEST_F(TDigitizing, ReplacesTheMemoWhileHiddenAndRepeats)
+TEST_F(DigitizingTest, ReplacesTheMemoWhileHiddenAndRepeats)
 {
     Picture(5, 30, {{0, 3}, {1, 8}, {2, 12}, {4, 20}});
     Bands({{0, 14}, {18, 25}});
@@ -136,26 +137,21 @@ TEST_F(TDigitizing, ReplacesTheMemoWhileHiddenAndRepeats)
     EXPECT_EQ(Clusters.Zones.Items.size(), 2u);
 }
 
-TEST_F(TDigitizing, WithoutBandsSaysFiltrationMustRunFirstAndKeepsTheMemo)
+TEST_F(DigitizingTest, WithoutBandsSaysFiltrationMustRunFirstAndKeepsTheMemo)
 {
     Picture(3, 10, {{0, 3}});
     Memo.Add("1\t0,5");
     Memo.Add("0\t1");
     int changes = 0;
     Memo.OnChange = [&changes] { ++changes; };
-    try {
-        Clusters.Digitize(Img, Memo);
-        FAIL() << "no error";
-    } catch (const EError& e) {
-        EXPECT_STREQ(e.what(), Msg::FiltrationFirst);
-    }
+    EXPECT_EQ(ErrorOf([&] { Clusters.Digitize(Img, Memo); }), Msg::FiltrationFirst);
     EXPECT_EQ(Memo.Lines(), (TLines{"1\t0,5", "0\t1"}));
     EXPECT_TRUE(Memo.Visible());
     EXPECT_EQ(changes, 0);
 }
 
 // Filtration's thinned picture read back: each band column's midpoint.
-TEST_F(TDigitizing, ReadsTheThinnedPictureOfFiltration)
+TEST_F(DigitizingTest, ReadsTheThinnedPictureOfFiltration)
 {
     TBitmap chart = Filled(3, 40, clWhite);
     for (int32_t y = 10; y <= 20; ++y)
@@ -171,7 +167,7 @@ TEST_F(TDigitizing, ReadsTheThinnedPictureOfFiltration)
 
 // A tall, narrow picture: far more rows between the found rows than values,
 // so every value is written on its own; the text is the same.
-TEST_F(TDigitizing, TallNarrowPictureGivesTheSameText)
+TEST_F(DigitizingTest, TallNarrowPictureGivesTheSameText)
 {
     constexpr int32_t H = 200000;
     Picture(2, H, {{0, 1}, {1, 3}, {0, H - 2}, {1, H / 2}});

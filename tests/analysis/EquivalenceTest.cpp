@@ -74,7 +74,7 @@ void ExpectSameClusters(const TClusters& c, const std::vector<Reference::TCluste
     ASSERT_EQ(c.Items.size(), ref.size());
     for (size_t i = 0; i < ref.size(); ++i) {
         SCOPED_TRACE("cluster " + std::to_string(i));
-        const TCluster& k = *c.Items[i];
+        const TCluster& k = c.Items[i];
         EXPECT_EQ(k.Centre, (TBGR{uint8_t(ref[i].CentreB), uint8_t(ref[i].CentreG), uint8_t(ref[i].CentreR)}));
         EXPECT_EQ(k.PixelCount, ref[i].PixelCount);
         EXPECT_EQ(k.SumRed, ref[i].SumR);
@@ -83,15 +83,8 @@ void ExpectSameClusters(const TClusters& c, const std::vector<Reference::TCluste
     }
 }
 
-Reference::TBands BandsOf(const TZones& z)
-{
-    Reference::TBands b;
-    for (const auto& zone : z.Items)
-        b.push_back({zone->Top, zone->Bottom});
-    return b;
-}
-
-class DecimalComma : public testing::Test {
+// Value text with a decimal comma, so that a point where none belongs shows.
+class EquivalenceTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -102,13 +95,11 @@ protected:
     char FSaved = '.';
 };
 
-using ChartRoadMatchesReference = DecimalComma;
-
 } // namespace
 
 // Clustering, rendering, toggling, two Filtrations and Digitization, each
 // checked against the plain loops.
-TEST_F(ChartRoadMatchesReference, OnRandomCharts)
+TEST_F(EquivalenceTest, ChartRoadMatchesTheReferenceOnRandomCharts)
 {
     uint32_t seed = 1;
     for (const TSize& size : Sizes)
@@ -165,7 +156,7 @@ TEST_F(ChartRoadMatchesReference, OnRandomCharts)
 
 // Filtration and Digitization of pictures that Clustering did not draw: of
 // another size than the working image or another depth.
-TEST_F(ChartRoadMatchesReference, OnPicturesOfOtherSizesAndDepths)
+TEST_F(EquivalenceTest, ChartRoadMatchesTheReferenceOnPicturesOfOtherSizesAndDepths)
 {
     uint32_t seed = 100;
     for (const TSize& size : Sizes)
@@ -190,13 +181,13 @@ TEST_F(ChartRoadMatchesReference, OnPicturesOfOtherSizesAndDepths)
             TImageControl plain = ControlFor(start, size, seed), refPlain = ControlFor(start, size, seed);
             c.Zones.Clear();
             for (const auto& [top, bottom] : Reference::Detect(RandomChart(size.W, size.H, seed + 7))) {
-                TZone* z = c.Zones.Add();
-                z->Top = top;
-                z->Bottom = bottom;
+                TZone& z = c.Zones.Add();
+                z.Top = top;
+                z.Bottom = bottom;
             }
-            TZone* beyond = c.Zones.Add();
-            beyond->Top = size.H / 2;
-            beyond->Bottom = size.H + 6;
+            TZone& beyond = c.Zones.Add();
+            beyond.Top = size.H / 2;
+            beyond.Bottom = size.H + 6;
             TMemo memo;
             c.Digitize(plain, memo);
             EXPECT_EQ(memo.Lines(), Reference::Digitize(refPlain, BandsOf(c.Zones)));

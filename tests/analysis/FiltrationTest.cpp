@@ -1,4 +1,5 @@
 #include "Charts.h"
+#include "ErrorText.h"
 #include "UCluster.h"
 #include "UErrors.h"
 #include "UStrings.h"
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-using TBandList = std::vector<std::pair<int32_t, int32_t>>;
-
-TBandList BandsOf(const TZones& z)
-{
-    TBandList b;
-    for (const auto& zone : z.Items)
-        b.push_back({zone->Top, zone->Bottom});
-    return b;
-}
 
 // A working image of the picture's size, as Clustering leaves it, and the
 // picture in the chart control.
@@ -63,12 +54,12 @@ void BlackRun(TBitmap& b, int32_t x, int32_t from, int32_t to)
 TEST(Zones, AddAppendsEmptyBandsAndClearForgetsThem)
 {
     TZones z;
-    TZone* a = z.Add();
-    EXPECT_EQ(a->Top, 0);
-    EXPECT_EQ(a->Bottom, 0);
-    z.Add()->Top = 5;
+    TZone& a = z.Add();
+    EXPECT_EQ(a.Top, 0);
+    EXPECT_EQ(a.Bottom, 0);
+    z.Add().Top = 5;
     ASSERT_EQ(z.Items.size(), 2u);
-    EXPECT_EQ(z.Items[1]->Top, 5);
+    EXPECT_EQ(z.Items[1].Top, 5);
     z.Clear();
     EXPECT_TRUE(z.Items.empty());
 }
@@ -239,16 +230,11 @@ TEST(Filter, AHiddenTraceClusterLeavesNoBands)
 TEST(Filter, WithoutAWorkingImageSaysClusteringMustRunFirst)
 {
     TClusters c;
-    c.Zones.Add()->Bottom = 3;
+    c.Zones.Add().Bottom = 3;
     TImageControl img;
     const TBitmap p = Filled(4, 4, clBlack);
     img.SetPicture(p);
-    try {
-        c.Filter(img);
-        FAIL() << "no error";
-    } catch (const EError& e) {
-        EXPECT_STREQ(e.what(), Msg::ClusteringFirst);
-    }
+    EXPECT_EQ(ErrorOf([&] { c.Filter(img); }), Msg::ClusteringFirst);
     EXPECT_FALSE(c.WorkBitmap);
     EXPECT_EQ(BandsOf(c.Zones), (TBandList{{0, 3}}));
     EXPECT_TRUE(SamePixels(*img.Picture(), p));

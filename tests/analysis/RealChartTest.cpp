@@ -11,11 +11,11 @@
 
 namespace {
 
-class RealChart : public testing::TestWithParam<const char*> {};
+class RealChartTest : public testing::TestWithParam<const char*> {};
 
 } // namespace
 
-TEST_P(RealChart, ClusterFilterDigitizeLikeThePlainLoops)
+TEST_P(RealChartTest, ClusterFilterDigitizeLikeThePlainLoops)
 {
     REQUIRE_SHARED_TESTDATA();
     const TBitmap chart = LoadJpegFile(SharedTestData(GetParam()).string());
@@ -28,8 +28,8 @@ TEST_P(RealChart, ClusterFilterDigitizeLikeThePlainLoops)
     std::vector<Reference::TCluster> ref = Reference::ClustersOf({clBlack, clRed});
     Reference::Run(ref, work);
     for (size_t i = 0; i < ref.size(); ++i) {
-        EXPECT_EQ(c.Items[i]->Centre, (TBGR{uint8_t(ref[i].CentreB), uint8_t(ref[i].CentreG), uint8_t(ref[i].CentreR)}));
-        EXPECT_EQ(c.Items[i]->PixelCount, ref[i].PixelCount);
+        EXPECT_EQ(c.Items[i].Centre, (TBGR{uint8_t(ref[i].CentreB), uint8_t(ref[i].CentreG), uint8_t(ref[i].CentreR)}));
+        EXPECT_EQ(c.Items[i].PixelCount, ref[i].PixelCount);
     }
 
     TImageControl img, refImg;
@@ -45,7 +45,7 @@ TEST_P(RealChart, ClusterFilterDigitizeLikeThePlainLoops)
     ASSERT_FALSE(refBands.empty());
     ASSERT_EQ(c.Zones.Items.size(), refBands.size());
     for (size_t i = 0; i < refBands.size(); ++i)
-        EXPECT_EQ(std::make_pair(c.Zones.Items[i]->Top, c.Zones.Items[i]->Bottom), refBands[i]);
+        EXPECT_EQ(std::make_pair(c.Zones.Items[i].Top, c.Zones.Items[i].Bottom), refBands[i]);
     ASSERT_TRUE(SamePixels(*img.Picture(), *refImg.Picture()));
 
     TMemo memo;
@@ -54,6 +54,6 @@ TEST_P(RealChart, ClusterFilterDigitizeLikeThePlainLoops)
     EXPECT_EQ(memo.Lines(), Reference::Digitize(refImg, refBands));
 }
 
-INSTANTIATE_TEST_SUITE_P(Charts, RealChart,
+INSTANTIATE_TEST_SUITE_P(Charts, RealChartTest,
     testing::Values("jpeg/derived-ecg/ecg00021_baseline_444.jpg", "jpeg/derived-ecg/ecg00021_gray.jpg",
         "ecg/derived/00001_lr-0_q90.jpg", "ecg/ecg-image-kit/ecg00041.jpg"));

@@ -1,5 +1,5 @@
 #pragma once
-// Plain, pixel-by-pixel versions of the clustering, thinning and digitising
+// Plain, pixel-by-pixel versions of the clustering, thinning and digitizing
 // loops, written for clarity and not speed. The module's own loops must give
 // exactly their results.
 

@@ -1,3 +1,4 @@
+#include "ErrorText.h"
 #include "UData.h"
 #include "UEKG.h"
 #include "UErrors.h"
@@ -41,16 +42,6 @@ std::string Difference(const TBitmap& actual, const TBitmap& expected)
 }
 
 // The text of the EError that f raises; empty when it raises none.
-template <class F> std::string ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return {};
-}
-
 void Line(TCanvas& c, TColor colour, std::initializer_list<TPoint> points)
 {
     c.PenColor = colour;

@@ -3,11 +3,13 @@
 
 #include "AppHarness.h"
 #include "Colours.h"
+#include "PaletteCharts.h"
 #include "TestData.h"
 #include "UBmpFile.h"
 #include "UCluster.h"
 #include "UData.h"
 #include "UEKG.h"
+#include "USampleChart.h"
 #include "UStrings.h"
 
 #include <QTabWidget>
@@ -52,9 +54,9 @@ TEST_F(AnalysisAppTest, ClusteringPaintsTheChosenSeedsAndTogglesHideAndShowThem)
     form->acClustering->trigger();
     EXPECT_EQ(application->Cursor(), crDefault);
     ASSERT_EQ(Clusters->Items.size(), 3u);
-    EXPECT_EQ(Clusters->Items[0]->SeedColor(), clBlack);
-    EXPECT_EQ(Clusters->Items[1]->SeedColor(), clRed);
-    EXPECT_EQ(Clusters->Items[2]->SeedColor(), clWhite);
+    EXPECT_EQ(Clusters->Items[0].SeedColor(), clBlack);
+    EXPECT_EQ(Clusters->Items[1].SeedColor(), clRed);
+    EXPECT_EQ(Clusters->Items[2].SeedColor(), clWhite);
     EXPECT_EQ(ColoursOf(*form->Img.Picture()), (std::set<TColor>{clBlack, clRed, clWhite}));
     const TBitmap first = *form->Img.Picture();
 
@@ -70,6 +72,85 @@ TEST_F(AnalysisAppTest, ClusteringPaintsTheChosenSeedsAndTogglesHideAndShowThem)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(form->Img.Picture()->GetColor(x, y), first.GetColor(x, y));
+}
+
+// The pictures and the text that the chart road leaves in the window.
+struct TRoadResult {
+    TBitmap Clustered;
+    TBitmap GridHidden; // after releasing the grid's button
+    TBitmap Thinned;
+    std::string Values;
+};
+
+// A chart stored with a palette is clustered as its 24-bit twin is: the
+// control gets a 24-bit picture holding exactly the seed colours and the
+// grey, which Filtration, Digitization and Save then work on; dragging and
+// clicking still show the chart as loaded.
+TEST_F(AnalysisAppTest, PaletteChartsGoTheRoadAsTheir24BitTwins)
+{
+    const std::pair<QToolButton*, TColor> buttons[] = {
+        {form->tbCBlack, clBlack}, {form->tbCRed, clRed}, {form->tbCWhite, clWhite}, {form->tbCBlue, clBlue}};
+    for (const TPaletteChart& c : PaletteCharts()) {
+        SCOPED_TRACE(c.Name);
+        const std::set<TColor> seeds(c.Classes.begin(), c.Classes.end());
+        std::vector<TRoadResult> roads;
+        for (const TBitmap& chart : {c.Chart, ConvertTo24(c.Chart)}) {
+            SCOPED_TRACE(chart.PixelFormat() == TPixelFormat::pf24bit ? "24-bit twin" : "as stored");
+            OpenChart(chart);
+            ASSERT_EQ(form->SourceBitmap->PixelFormat(), chart.PixelFormat());
+            for (const auto& [button, seed] : buttons)
+                if (button->isChecked() != seeds.contains(seed))
+                    Press(button);
+            TRoadResult road;
+
+            form->acClustering->trigger();
+            road.Clustered = *form->Img.Picture();
+            EXPECT_EQ(road.Clustered.PixelFormat(), TPixelFormat::pf24bit);
+            const std::set<TColor> shown = ColoursOf(road.Clustered);
+            EXPECT_TRUE(std::includes(seeds.begin(), seeds.end(), shown.begin(), shown.end()));
+            const auto saved = dir / "clustered.bmp";
+            Save(saved, 1);
+            const TBitmap file = LoadBitmapFile(saved.string());
+            EXPECT_EQ(file.PixelFormat(), TPixelFormat::pf24bit);
+            EXPECT_TRUE(SamePixels(file, road.Clustered));
+
+            Press(form->tbCRed);
+            road.GridHidden = *form->Img.Picture();
+            EXPECT_TRUE(ColoursOf(road.GridHidden).contains(clLightGrey));
+            EXPECT_FALSE(ColoursOf(road.GridHidden).contains(clRed));
+
+            form->acFiltration->trigger();
+            road.Thinned = *form->Img.Picture();
+            EXPECT_FALSE(Clusters->Zones.Items.empty());
+            form->acDigitization->trigger();
+            EXPECT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+            dialogs.Errors.clear();
+            road.Values = form->DigitMemo.Text();
+            EXPECT_EQ(form->DigitMemo.LineCount(), size_t(chart.Width()));
+
+            // A click shows the chart as loaded; a drag right by 3 its
+            // columns moved right, but for the last column and row.
+            TShiftState left;
+            left.Left = true;
+            form->Img.MouseDown(TMouseButton::mbLeft, left, 20, 20);
+            form->Img.MouseUp(TMouseButton::mbLeft, {}, 20, 20);
+            EXPECT_TRUE(SamePixels(*form->Img.Picture(), chart));
+            form->Img.MouseDown(TMouseButton::mbLeft, left, 20, 20);
+            form->Img.MouseMove(left, 23, 20);
+            form->Img.MouseUp(TMouseButton::mbLeft, {}, 23, 20);
+            const TBitmap& dragged = *form->Img.Picture();
+            for (int y = 0; y + 1 < chart.Height(); ++y)
+                for (int x = 0; x + 1 < chart.Width(); ++x)
+                    ASSERT_EQ(dragged.GetColor(x, y), chart.GetColor((x - 3 + chart.Width()) % chart.Width(), y)) << x << ", " << y;
+            roads.push_back(road);
+        }
+        ASSERT_EQ(roads.size(), 2u);
+        EXPECT_TRUE(SamePixels(roads[0].Clustered, roads[1].Clustered));
+        EXPECT_TRUE(SamePixels(roads[0].GridHidden, roads[1].GridHidden));
+        EXPECT_TRUE(SamePixels(roads[0].Thinned, roads[1].Thinned));
+        EXPECT_EQ(roads[0].Thinned.PixelFormat(), roads[1].Thinned.PixelFormat());
+        EXPECT_TRUE(roads[0].Values == roads[1].Values);
+    }
 }
 
 TEST_F(AnalysisAppTest, CommandsOutOfOrderSayWhatToRunFirstAndChangeNothing)
@@ -167,4 +248,30 @@ TEST_F(AnalysisAppTest, TheChartRoadRunsOnARealScan)
         ASSERT_EQ(dialogs.Errors.size(), 1u);
         EXPECT_EQ(dialogs.Errors[0], "'нд' is not a valid floating point value");
     }
+}
+
+// The largest chart users hold, an A3 sheet at 600 dpi, within the bounds
+// of the readers: it opens and runs the whole road, and Save writes it back.
+TEST_F(AnalysisAppTest, TheLargestChartRunsTheWholeRoad)
+{
+    TSampleSettings a3;
+    a3.Width = 9921;
+    a3.Height = 7016;
+    const auto chart = dir / "a3.bmp";
+    SaveBitmapFile(MakeSampleChart(a3), chart.string());
+    Open(chart, 2);
+    Press(form->tbCBlack);
+    Press(form->tbCRed);
+    Press(form->tbCWhite);
+    Press(form->tbCBlue);
+    form->acClustering->trigger();
+    form->acFiltration->trigger();
+    form->acDigitization->trigger();
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    EXPECT_EQ(Clusters->Zones.Items.size(), size_t(a3.Strips));
+    EXPECT_EQ(form->DigitMemo.LineCount(), size_t(a3.Width));
+    Save(dir / "thinned.bmp", 1);
+    Save(dir / "values.txt", 2);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front().toStdString();
+    EXPECT_EQ(LoadBitmapFile((dir / "thinned.bmp").string()).Width(), a3.Width);
 }

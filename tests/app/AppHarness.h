@@ -2,9 +2,11 @@
 // Drives the main window without a screen: the module start-up of the
 // program, a scripted dialog seam, and helpers to press buttons.
 
+#include "TempFolder.h"
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UDialogs.h"
+#include "UProduct.h"
 #include "UStartup.h"
 #include "UnitMain.h"
 
@@ -61,7 +63,7 @@ protected:
     {
         StartModules(nullptr);
         application = std::make_unique<TApplication>(dialogs);
-        application->Title = "Тавеллин";
+        application->Title = QString::fromUtf8(Product::Name);
         Application = application.get();
         formOwner = std::make_unique<TFormMain>();
         form = formOwner.get();
@@ -69,8 +71,6 @@ protected:
         about = aboutOwner.get();
         form->SetAbout(about);
         form->resize(900, 600);
-        dir = std::filesystem::temp_directory_path() / ("tavellin-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
     }
     void TearDown() override
     {
@@ -78,7 +78,6 @@ protected:
         aboutOwner.reset();
         formOwner.reset();
         Application = nullptr;
-        std::filesystem::remove_all(dir);
     }
 
     // Chooses a file in the next open (or save) dialog, then runs the command.
@@ -100,5 +99,5 @@ protected:
     std::unique_ptr<TFormAbout> aboutOwner;
     TFormMain* form = nullptr;
     TFormAbout* about = nullptr;
-    std::filesystem::path dir;
+    TTempFolder dir;
 };

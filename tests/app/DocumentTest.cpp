@@ -16,6 +16,8 @@
 #include <QTabWidget>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -261,6 +263,32 @@ TEST_F(AppTest, SaveIntoAFolderNameShowsTheErrorAndKeepsTheName)
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
     EXPECT_EQ(StatusText(form).toStdString(), (dir / "folder").string());
+}
+
+// Save follows the tool's rule for what a name leads to: a link keeps its
+// place and its file gets the bytes, a FIFO is written into, and a full
+// device is reported.
+TEST_F(AppTest, SaveWritesIntoWhatTheNameLeadsTo)
+{
+    form->DigitMemo.Add("1");
+    std::filesystem::create_symlink("kept.txt", dir / "link.txt");
+    Save(dir / "link.txt", 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(ReadAll(dir / "kept.txt"), "1\r\n");
+
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = ReadAll(fifo); });
+    Save(fifo, 2);
+    reader.join();
+    EXPECT_EQ(got, "1\r\n");
+    EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(dialogs.Errors.empty());
+
+    Save("/dev/full", 2);
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_EQ(dialogs.Errors[0].toStdString(), "Cannot write file \"/dev/full\". No space left on device");
 }
 
 TEST_F(AppTest, RealBitmapSuiteImagesOpenAndCluster)

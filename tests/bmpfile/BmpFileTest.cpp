@@ -1,6 +1,9 @@
 // Windows bitmap files: what we write reads back the same, here and in Qt's
 // reader; hostile files are refused with a clear error.
 
+#include "Colours.h"
+#include "ErrorText.h"
+#include "TempFolder.h"
 #include "UBmpFile.h"
 #include "UErrors.h"
 #include "UStrings.h"
@@ -32,16 +35,6 @@ uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
 }
 
 // The text of the EError that `action` raises; "" when it raises none.
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // ---- bitmaps of every format, filled with noise
 
 struct TFormatCase {
@@ -98,15 +91,6 @@ TBitmap NoiseBitmap(const TFormatCase& c, bool topDown, std::mt19937& random)
     return b;
 }
 
-int DifferentPixels(const TBitmap& a, const TBitmap& b)
-{
-    int n = 0;
-    for (int32_t y = 0; y < a.Height(); ++y)
-        for (int32_t x = 0; x < a.Width(); ++x)
-            n += a.GetColor(x, y) != b.GetColor(x, y);
-    return n;
-}
-
 TEST(BitmapFileTest, EveryFormatAndRowOrderReadsBackAsWritten)
 {
     std::mt19937 random(11);
@@ -124,7 +108,7 @@ TEST(BitmapFileTest, EveryFormatAndRowOrderReadsBackAsWritten)
             ASSERT_EQ(read.Width(), AwkwardWidth);
             ASSERT_EQ(read.Height(), AwkwardHeight);
             EXPECT_EQ(read.Palette(), written.Palette());
-            EXPECT_EQ(DifferentPixels(read, written), 0);
+            EXPECT_TRUE(SamePixels(read, written));
             // Plain info header at screen resolution; colour count as given.
             EXPECT_EQ(U32At(bytes, 14), 40u);
             EXPECT_EQ(U32At(bytes, 38), 2835u);
@@ -168,8 +152,7 @@ TEST(BitmapFileTest, QtReadsOurFilesAsWeDo)
 
 TEST(BitmapFileTest, SavedFileReplacesTheOldOneAndLoadsBack)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("bmpfile-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TTempFolder dir;
     const std::string path = (dir / "chart.bmp").string();
     std::ofstream(path) << "an older file, longer than nothing";
 
@@ -181,13 +164,12 @@ TEST(BitmapFileTest, SavedFileReplacesTheOldOneAndLoadsBack)
     EXPECT_EQ(onDisk, EncodeBitmap(picture));
     const TBitmap loaded = LoadBitmapFile(path);
     EXPECT_EQ(loaded.PixelFormat(), PF::pf8bit);
-    EXPECT_EQ(DifferentPixels(loaded, picture), 0);
+    EXPECT_TRUE(SamePixels(loaded, picture));
 
     // An empty picture has no file form; nothing is written.
     const std::string emptyPath = (dir / "empty.bmp").string();
     EXPECT_EQ(ErrorOf([&] { SaveBitmapFile(TBitmap(), emptyPath); }), Msg::EmptyBitmap);
     EXPECT_FALSE(std::filesystem::exists(emptyPath));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(BitmapFileTest, BitmapsWithNoFileFormAreRefused)

@@ -2,6 +2,7 @@
 // picture, every bad one is refused or opens harmlessly, and each doubtful
 // one has its decision written down here and checked.
 
+#include "ErrorText.h"
 #include "UBmpFile.h"
 #include "UErrors.h"
 #include "UStrings.h"
@@ -207,14 +208,9 @@ int Mismatches(const TBitmap& bitmap, const std::filesystem::path& reference, bo
     return bad;
 }
 
-std::string ErrorOf(const std::filesystem::path& file, TBitmap& out)
+std::string LoadError(const std::filesystem::path& file, TBitmap& out)
 {
-    try {
-        out = LoadBitmapFile(file.string());
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "";
+    return ErrorOf([&] { out = LoadBitmapFile(file.string()); });
 }
 
 template <size_t N>
@@ -228,7 +224,7 @@ void CheckFolder(const char* folder, const TSuiteCase (&cases)[N])
         SCOPED_TRACE(std::string(folder) + "/" + c.File);
         listed.insert(c.File);
         TBitmap bitmap;
-        const std::string error = ErrorOf(dir / c.File, bitmap);
+        const std::string error = LoadError(dir / c.File, bitmap);
         if (c.Error) {
             EXPECT_EQ(error, c.Error);
             continue;
@@ -259,7 +255,7 @@ TEST(BmpSuiteTest, BadFilesAreRefusedOrHarmless)
     REQUIRE_SHARED_TESTDATA();
     CheckFolder("b", BadFiles);
     TBitmap bitmap;
-    EXPECT_EQ(ErrorOf(SharedTestData("bmpsuite/x/ba-bm.bmp"), bitmap), Invalid); // a bitmap array, not a bitmap
+    EXPECT_EQ(LoadError(SharedTestData("bmpsuite/x/ba-bm.bmp"), bitmap), Invalid); // a bitmap array, not a bitmap
 }
 
 TEST(BmpSuiteTest, TopDownFileKeepsItsRowOrder)

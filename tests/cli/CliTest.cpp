@@ -2,6 +2,9 @@
 // sequence driven in-process on the same charts.
 
 #include "CliProcess.h"
+#include "ErrorText.h"
+#include "PaletteCharts.h"
+#include "TempFolder.h"
 #include "UBmpFile.h"
 #include "UChartRoad.h"
 #include "UCluster.h"
@@ -10,6 +13,7 @@
 #include "UImage.h"
 #include "UJpeg.h"
 #include "UMemo.h"
+#include "UProduct.h"
 #include "UStrings.h"
 #include "UText.h"
 
@@ -31,11 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using TRun = TCliRun;
-
-std::string ReadText(const fs::path& path) { return FileText(path); }
-TRun RunCli(const std::vector<std::string>& args, const fs::path& dir) { return RunTool(args, dir); }
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -66,12 +65,7 @@ TWindowResult WindowRoad(const fs::path& chart, TChartFileKind kind, const TClus
 
 std::string WindowError(const fs::path& chart, TChartFileKind kind, const TClusterButtons& buttons)
 {
-    try {
-        WindowRoad(chart, kind, buttons, TStop::Digitize);
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return ErrorOf([&] { WindowRoad(chart, kind, buttons, TStop::Digitize); });
 }
 
 constexpr TClusterButtons AllClasses{true, true, true, true};
@@ -90,29 +84,21 @@ std::vector<std::string> Split(const std::string& text, const std::string& by)
 
 class CliTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavellin-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    TRun Run(const std::vector<std::string>& args) { return RunCli(args, Dir); }
+    TCliRun Run(const std::vector<std::string>& args) { return RunTool(args, Dir); }
 
     // A chart made by the tool's own sample command.
     fs::path Sample(const std::string& name, std::vector<std::string> options = {})
     {
         const fs::path path = Dir / name;
         options.insert(options.begin(), {"sample", path.string()});
-        const TRun run = Run(options);
+        const TCliRun run = Run(options);
         EXPECT_EQ(run.Status, 0) << run.Err;
         return path;
     }
 
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
 
-    fs::path Dir;
+    TTempFolder Dir;
 };
 
 const std::vector<std::string> SmallChart = {"--width", "397", "--height", "211", "--strips", "3"};
@@ -158,20 +144,55 @@ TEST_F(CliTest, OutputsEqualThoseOfTheWindowsCommands)
             args = With(args, {"--decimal-separator", std::string(1, c.Separator)});
         if (c.Stop == TStop::Digitize)
             args = With(args, {"--output", Path("out.txt")});
-        const TRun run = Run(args);
+        const TCliRun run = Run(args);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
 
         SetDecimalSeparator(c.Separator ? c.Separator : LocaleDecimalSeparator());
         const TWindowResult window = WindowRoad(c.Chart, c.Kind, c.Buttons, c.Stop);
-        EXPECT_TRUE(ReadText(Dir / "out.bmp") == window.Picture);
+        EXPECT_TRUE(FileText(Dir / "out.bmp") == window.Picture);
         if (c.Stop == TStop::Digitize) {
             ASSERT_FALSE(window.Text.empty());
-            EXPECT_TRUE(ReadText(Dir / "out.txt") == window.Text);
+            EXPECT_TRUE(FileText(Dir / "out.txt") == window.Text);
             EXPECT_EQ(window.Text.find(c.Separator ? '.' : ','), std::string::npos);
         }
     }
     SetDecimalSeparator('.');
+}
+
+// A chart stored with a palette is clustered in its true colours: the
+// clustered and the thinned picture (24 bits) and the value text are those
+// of its 24-bit twin, byte for byte.
+TEST_F(CliTest, PaletteChartsGiveTheOutputsOfTheir24BitTwins)
+{
+    const std::map<TColor, std::string> names = {{clBlack, "black"}, {clRed, "red"}, {clWhite, "white"}, {clBlue, "blue"}};
+    for (const TPaletteChart& c : PaletteCharts()) {
+        SCOPED_TRACE(c.Name);
+        std::string classes;
+        for (const TColor seed : c.Classes)
+            classes += (classes.empty() ? "" : ",") + names.at(seed);
+        SaveBitmapFile(c.Chart, Path("stored.bmp"));
+        SaveBitmapFile(ConvertTo24(c.Chart), Path("twin.bmp"));
+        std::map<std::string, std::string> outputs; // by chart and output
+        for (const std::string chart : {"stored", "twin"})
+            for (const std::string stop : {"cluster", "digitize"}) {
+                std::vector<std::string> args = {"digitize", Path(chart + ".bmp"), "--classes", classes, "--stop-after", stop,
+                    "--picture", Path("out.bmp"), "--decimal-separator", "."};
+                if (stop == "digitize")
+                    args = With(args, {"--output", Path("out.txt")});
+                const TCliRun run = Run(args);
+                EXPECT_EQ(run.Status, 0) << chart << " " << stop << ": " << run.Err;
+                if (run.Status != 0)
+                    continue;
+                outputs[chart + " " + stop + " picture"] = FileText(Dir / "out.bmp");
+                if (stop == "digitize")
+                    outputs[chart + " values"] = FileText(Dir / "out.txt");
+            }
+        for (const std::string output : {"cluster picture", "digitize picture", "values"}) {
+            EXPECT_FALSE(outputs["twin " + output].empty()) << output;
+            EXPECT_TRUE(outputs["stored " + output] == outputs["twin " + output]) << output;
+        }
+    }
 }
 
 TEST_F(CliTest, OneChartWritesItsValueTextToStandardOutput)
@@ -180,7 +201,7 @@ TEST_F(CliTest, OneChartWritesItsValueTextToStandardOutput)
     SetDecimalSeparator('.');
     const std::string expected = WindowRoad(chart, TChartFileKind::Bitmap, AllClasses, TStop::Digitize).Text;
     for (const auto& extra : {std::vector<std::string>{}, {"--output", "-"}}) {
-        const TRun run = Run(With({"digitize", chart.string(), "--decimal-separator", "."}, extra));
+        const TCliRun run = Run(With({"digitize", chart.string(), "--decimal-separator", "."}, extra));
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_TRUE(run.Out == expected);
     }
@@ -205,7 +226,7 @@ TEST_F(CliTest, AFailedChartWritesNothingAndReportsTheWindowsError)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Chart.filename().string() + " " + c.Options[0] + " " + c.Options[1]);
-        const TRun run = Run(With({"digitize", c.Chart.string(), "--output", Path("out.txt"), "--picture", Path("out.bmp")},
+        const TCliRun run = Run(With({"digitize", c.Chart.string(), "--output", Path("out.txt"), "--picture", Path("out.bmp")},
             c.Options));
         EXPECT_EQ(run.Status, 1);
         const std::string error = c.OwnError ? c.OwnError : WindowError(c.Chart, c.Kind, c.Buttons);
@@ -248,7 +269,7 @@ TEST_F(CliTest, ABatchGoesOnPastBadChartsAndDoesNotDependOnTheJobs)
         std::vector<std::string> args = {"digitize", "--output-dir", out.string(), "--jobs", jobs, "--decimal-separator", "."};
         for (const fs::path& chart : charts)
             args.push_back(chart.string());
-        const TRun run = Run(args);
+        const TCliRun run = Run(args);
         EXPECT_EQ(run.Status, 1);
         std::vector<std::string> errors = Split(run.Err, "\n");
         EXPECT_EQ(errors.back(), "");
@@ -256,11 +277,11 @@ TEST_F(CliTest, ABatchGoesOnPastBadChartsAndDoesNotDependOnTheJobs)
         std::sort(errors.begin(), errors.end());
         EXPECT_EQ(errors, expectedErrors);
 
-        EXPECT_EQ(ReadText(out / "bad.txt"), "old");
+        EXPECT_EQ(FileText(out / "bad.txt"), "old");
         EXPECT_FALSE(fs::exists(out / "missing.txt"));
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(out))
-            files[entry.path().filename().string()] = ReadText(entry.path());
+            files[entry.path().filename().string()] = FileText(entry.path());
         EXPECT_EQ(files.size(), good.size() + 1);
         for (size_t i = 0; i < good.size(); ++i)
             EXPECT_TRUE(files[good[i].stem().string() + ".txt"] == expectedTexts[i]) << good[i];
@@ -317,7 +338,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAShortMessageAndNoFiles)
         for (const std::string& arg : args)
             line += " " + arg;
         SCOPED_TRACE("tavellin-cli" + line);
-        const TRun run = Run(args);
+        const TCliRun run = Run(args);
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
@@ -332,8 +353,8 @@ TEST_F(CliTest, SampleChartsFollowTheirSeedAndGiveOneBandPerStrip)
     const std::vector<std::string> size = {"--width", std::to_string(Width), "--height", std::to_string(Height),
         "--strips", std::to_string(Strips)};
     const fs::path chart = Sample("a.bmp", With(size, {"--seed", "42"}));
-    EXPECT_TRUE(ReadText(Sample("again.bmp", With(size, {"--seed", "42"}))) == ReadText(chart));
-    EXPECT_FALSE(ReadText(Sample("other.bmp", With(size, {"--seed", "43"}))) == ReadText(chart));
+    EXPECT_TRUE(FileText(Sample("again.bmp", With(size, {"--seed", "42"}))) == FileText(chart));
+    EXPECT_FALSE(FileText(Sample("other.bmp", With(size, {"--seed", "43"}))) == FileText(chart));
     const fs::path photo = Sample("a.jpg", With(size, {"--seed", "42", "--jpeg"}));
     const std::vector<uint8_t> jpegBytes = ReadFileBytes(photo.string());
     ASSERT_TRUE(LooksLikeJpeg(jpegBytes.data(), jpegBytes.size()));
@@ -344,7 +365,7 @@ TEST_F(CliTest, SampleChartsFollowTheirSeedAndGiveOneBandPerStrip)
         EXPECT_EQ(picture.Width(), Width);
         EXPECT_EQ(picture.Height(), Height);
 
-        const TRun run = Run({"digitize", file.string(), "--decimal-separator", "."});
+        const TCliRun run = Run({"digitize", file.string(), "--decimal-separator", "."});
         ASSERT_EQ(run.Status, 0) << run.Err;
         std::vector<std::string> lines = Split(run.Out, "\r\n");
         ASSERT_EQ(lines.back(), "");
@@ -369,15 +390,15 @@ TEST_F(CliTest, SampleChartsFollowTheirSeedAndGiveOneBandPerStrip)
 
 TEST_F(CliTest, HelpAndVersion)
 {
-    const TRun version = Run({"--version"});
+    const TCliRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Out, std::string("tavellin-cli ") + TAVELLIN_VERSION + "\n");
-    const TRun help = Run({"--help"});
+    EXPECT_EQ(version.Out, std::string("tavellin-cli ") + Product::Version + "\n");
+    const TCliRun help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("digitize"), std::string::npos);
     EXPECT_NE(help.Out.find("sample"), std::string::npos);
     for (const char* command : {"digitize", "sample"}) {
-        const TRun own = Run({command, "--help"});
+        const TCliRun own = Run({command, "--help"});
         EXPECT_EQ(own.Status, 0);
         EXPECT_NE(own.Out.find(std::string("tavellin-cli ") + command), std::string::npos);
     }
@@ -390,7 +411,7 @@ TEST_F(CliTest, PeakMemoryStaysWithinItsBounds)
 #endif
     const fs::path chart = Sample("a4.bmp"); // A4 at 300 dpi
     const long pixelKb = long(LoadBitmapFile(chart.string()).PixelBytes() / 1024);
-    const TRun one = Run({"digitize", chart.string(), "--output", Path("a4.txt"), "--picture", Path("a4-out.bmp")});
+    const TCliRun one = Run({"digitize", chart.string(), "--output", Path("a4.txt"), "--picture", Path("a4-out.bmp")});
     ASSERT_EQ(one.Status, 0) << one.Err;
     EXPECT_LT(one.MaxRssKb, 8 * pixelKb);
 
@@ -400,7 +421,7 @@ TEST_F(CliTest, PeakMemoryStaysWithinItsBounds)
         fs::copy_file(chart, Dir / ("copy" + std::to_string(i) + ".bmp"));
         args.push_back(Path("copy" + std::to_string(i) + ".bmp"));
     }
-    const TRun several = Run(args);
+    const TCliRun several = Run(args);
     ASSERT_EQ(several.Status, 0) << several.Err;
     EXPECT_LT(several.MaxRssKb, (Jobs + 2) * 8 * pixelKb);
 }

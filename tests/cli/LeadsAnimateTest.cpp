@@ -2,12 +2,16 @@
 // GIF frames compared with what the window's classes give in-process.
 
 #include "CliProcess.h"
+#include "Colours.h"
+#include "SyntheticEcg.h"
+#include "TempFolder.h"
 
 #include "UBmpFile.h"
 #include "UData.h"
 #include "UEKG.h"
 #include "UFileIO.h"
 #include "UImage.h"
+#include "UNumText.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -25,16 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Header = "NN\tI\tII\tIII\taVR\taVL\taVF\n";
+// A table of a few rows holds no QRS complex to take an axis from.
+const std::string NoAxis = "Axis\t\tне определена\n";
 
 class LeadsAnimateTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavellin-leads-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
 
     TCliRun Run(const std::vector<std::string>& args) { return RunTool(args, Dir); }
 
@@ -47,7 +46,7 @@ protected:
 
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
 
-    fs::path Dir;
+    TTempFolder Dir;
 };
 
 TEST_F(LeadsAnimateTest, LeadsPrintsTheGridRowsAndTheValueRange)
@@ -59,15 +58,15 @@ TEST_F(LeadsAnimateTest, LeadsPrintsTheGridRowsAndTheValueRange)
         std::string Expected;
     };
     const TCase cases[] = {
-        {"empty file: the collapsed row is not shown", "", nullptr, Header + "MinValue\t1E50\nMaxValue\t-1E50\n"},
+        {"empty file: the collapsed row is not shown", "", nullptr, Header + "MinValue\t1E50\nMaxValue\t-1E50\n" + NoAxis},
         {"one line without ending", "1\t2\t3\t4\t5\t6", nullptr,
-            Header + "1\t1\t2\t3\t4\t5\t6\nMinValue\t1\nMaxValue\t6\n"},
+            Header + "1\t1\t2\t3\t4\t5\t6\nMinValue\t1\nMaxValue\t6\n" + NoAxis},
         {"1, an empty line, 2", "1\r\n\r\n2\r\n", nullptr,
-            Header + "1\t1\t0\t0\t0\t0\t0\n2\t0\t0\t0\t0\t0\t0\n3\t2\t0\t0\t0\t0\t0\nMinValue\t0\nMaxValue\t2\n"},
+            Header + "1\t1\t0\t0\t0\t0\t0\n2\t0\t0\t0\t0\t0\t0\n3\t2\t0\t0\t0\t0\t0\nMinValue\t0\nMaxValue\t2\n" + NoAxis},
         {"negative values and a short line", "-1\t-2\t-3\t-4\t-5\t-6\n-0.5\t-1.5\n", ".",
-            Header + "1\t-1\t-2\t-3\t-4\t-5\t-6\n2\t-0.5\t-1.5\t0\t0\t0\t0\nMinValue\t-6\nMaxValue\t0\n"},
+            Header + "1\t-1\t-2\t-3\t-4\t-5\t-6\n2\t-0.5\t-1.5\t0\t0\t0\t0\nMinValue\t-6\nMaxValue\t0\n" + NoAxis},
         {"a comma as the decimal symbol", "2,5E-5\t12,5\t1E15\t-0,125\n", ",",
-            Header + "1\t2,5E-5\t12,5\t1E15\t-0,125\t0\t0\nMinValue\t-0,125\nMaxValue\t1E15\n"},
+            Header + "1\t2,5E-5\t12,5\t1E15\t-0,125\t0\t0\nMinValue\t-0,125\nMaxValue\t1E15\n" + NoAxis},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -78,6 +77,51 @@ TEST_F(LeadsAnimateTest, LeadsPrintsTheGridRowsAndTheValueRange)
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
         EXPECT_EQ(run.Out, c.Expected);
+    }
+}
+
+// A lead text in the form Открыть reads: number text with a decimal point,
+// tab-separated, CR LF.
+std::string LeadText(const TArrData& table)
+{
+    std::string text;
+    for (const std::vector<double>& row : table) {
+        for (size_t j = 0; j < row.size(); ++j)
+            text += (j ? "\t" : "") + FloatToText(row[j], '.');
+        text += "\r\n";
+    }
+    return text;
+}
+
+// After the grid and the value range, the axis of the table's beats at the
+// rate given (500 Hz without one).
+TEST_F(LeadsAnimateTest, LeadsEndsWithTheAxisAtTheTablesRate)
+{
+    struct TCase {
+        double Axis, Rate;
+        std::vector<std::string> Options;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {60, 500, {}, "Axis\t+60\tнормальная\n"},
+        {-60, 100, {"--rate", "100"}, "Axis\t-60\tотклонение влево\n"},
+        {150, 250, {"--rate=250"}, "Axis\t+150\tотклонение вправо\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        TSyntheticEcg ecg;
+        ecg.AxisDegrees = c.Axis;
+        ecg.RateHz = c.Rate;
+        ecg.NoiseMv = 0.005;
+        std::vector<std::string> args = {"leads", Write("ecg.txt", LeadText(SyntheticLimbLeads(ecg))), "--decimal-separator", "."};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        const TCliRun run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const size_t maxLine = run.Out.rfind("\nMaxValue\t");
+        ASSERT_NE(maxLine, std::string::npos);
+        const size_t axisLine = run.Out.find('\n', maxLine + 1) + 1;
+        EXPECT_EQ(run.Out.substr(axisLine), c.Expected);
+        EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), std::ptrdiff_t(ecg.Seconds * c.Rate) + 4);
     }
 }
 
@@ -122,10 +166,13 @@ TEST_F(LeadsAnimateTest, UsageErrorsExitWithTwo)
         {"leads"},
         {"leads", table, table},
         {"leads", table, "--decimal-separator", "5"},
+        {"leads", table, "--rate", "0"},
+        {"leads", table, "--rate", "fast"},
         {"animate", table},
         {"animate", table, "--output", Path("o.gif"), "--size", "400"},
         {"animate", table, "--output", Path("o.gif"), "--size", "0x300"},
         {"animate", table, "--output", Path("o.gif"), "--frames", "0"},
+        {"animate", table, "--output", Path("o.gif"), "--frames", "1000001"},
         {"animate", table, "--output", Path("o.gif"), "--start-row", "2"},
     };
     for (const std::vector<std::string>& args : cases) {
@@ -231,17 +278,6 @@ int64_t Mismatches(const std::vector<TColor>& screen, int width, const TBitmap& 
     return count;
 }
 
-int64_t Mismatches(const TBitmap& a, const TBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return -1;
-    int64_t count = 0;
-    for (int32_t y = 0; y < a.Height(); ++y)
-        for (int32_t x = 0; x < a.Width(); ++x)
-            count += a.GetColor(x, y) != b.GetColor(x, y);
-    return count;
-}
-
 // Three rows of different shapes, with a negative value so that the range
 // does not start at 0.
 const char* const ThreeRows = "0\t1\t0.5\t0.25\t0.75\t0.4\n"
@@ -287,7 +323,7 @@ TEST_F(LeadsAnimateTest, AnimateWritesTheFramesOfTickAndPaintAsALoopingGif)
             EXPECT_EQ(gif.Disposals[f], DISPOSE_DO_NOT);
             char name[32];
             std::snprintf(name, sizeof name, "frame-%04zu.bmp", f + 1);
-            EXPECT_EQ(Mismatches(LoadBitmapFile((fs::path(frames) / name).string()), expected), 0);
+            EXPECT_TRUE(SamePixels(LoadBitmapFile((fs::path(frames) / name).string()), expected));
         }
         EXPECT_EQ(size_t(std::distance(fs::directory_iterator(frames), fs::directory_iterator())), c.Rows.size());
         fs::remove_all(frames);

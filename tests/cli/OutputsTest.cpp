@@ -1,8 +1,9 @@
-// What the tool's outputs may do to what their names lead to, and charts
-// read from a pipe: each run as a process from a shell, in a folder of its
-// own.
+// What the tool's outputs may do to what their names lead to, charts read
+// from a pipe, and inputs made to cost without end: each run as a process
+// from a shell, in a folder of its own.
 
 #include "CliProcess.h"
+#include "TempFolder.h"
 #include "UFileIO.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,10 @@ class OutputsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tavellin-outputs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
         ASSERT_EQ(Run({"sample", Path("v.bmp"), "--width", "300", "--height", "150"}).Status, 0);
         Chart = FileText(Dir / "v.bmp");
         WriteFileReplacing(Path("leads.txt"), "0.1\t0.2\t0.3\t0.4\t0.5\t0.6\n0.6\t0.5\t0.4\t0.3\t0.2\t0.1\n");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     TCliRun Run(const std::vector<std::string>& args) { return RunTool(args, Dir); }
 
@@ -61,7 +58,7 @@ protected:
         return names;
     }
 
-    fs::path Dir;
+    TTempFolder Dir;
     std::string Chart;
 };
 
@@ -135,6 +132,18 @@ TEST_F(OutputsTest, AWriteStoppedByTheFileSizeLimitLeavesTheOldFileWhole)
     }
 }
 
+// The temporary file has no name until it is whole, so not even a kill
+// leaves one behind.
+TEST_F(OutputsTest, ARunEndedByASignalLeavesTheOldFileAndNoTemporary)
+{
+    WriteFileReplacing(Path("a.gif"), "old");
+    const std::vector<std::string> before = Names();
+    const TCliRun run = Shell("timeout -s KILL 1 CLI animate leads.txt --frames 2147483647 --output a.gif");
+    EXPECT_NE(run.Status, 0);
+    EXPECT_EQ(FileText(Dir / "a.gif"), "old");
+    EXPECT_EQ(Names(), before);
+}
+
 TEST_F(OutputsTest, AChartFromAPipeReadsWhole)
 {
     ASSERT_EQ(Run({"sample", Path("p.jpg"), "--width", "300", "--height", "150", "--jpeg"}).Status, 0);
@@ -165,6 +174,50 @@ TEST_F(OutputsTest, AFifoOrTheProcessesOwnOutputGetsTheWholeText)
     run = Shell("CLI digitize v.bmp --output /proc/self/fd/1 | cat");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, expected.Out);
+}
+
+TEST_F(OutputsTest, InputsWithoutEndOrOfNoSizeEndInAClearError)
+{
+    // A kilobyte of RLE bitmap once claimed a picture of 1 x 268,435,456.
+    std::string rle = {'B', 'M', 0, 4, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 16, 1, 0, 8, 0,
+        1, 0, 0, 0, 2, 0, 0, 0};
+    rle.resize(62, '\0');
+    rle += std::string("\0\1", 2);
+    rle.resize(1024, '\0');
+    WriteFileReplacing(Path("tall.bmp"), rle);
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {{"digitize", "/dev/zero", "--jobs", "1"}, 1, "/dev/zero: Cannot read file \"/dev/zero\". It is larger than 512 MiB"},
+        {{"leads", "/dev/zero"}, 1, "/dev/zero: Cannot read file \"/dev/zero\". It is larger than 16 MiB"},
+        {{"animate", "/dev/zero", "--output", "a.gif"}, 1, "It is larger than 16 MiB"},
+        {{"digitize", Path("tall.bmp")}, 1, "tall.bmp: Bitmap image is too large"},
+        {{"animate", Path("leads.txt"), "--output", "a.gif", "--size", "65535x65535"}, 2,
+            "--size takes WIDTHxHEIGHT, each from 1 to 4096, not '65535x65535'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+        const TCliRun run = Run(c.Args);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_NE(run.Err.find(c.Error), std::string::npos) << run.Err;
+    }
+    EXPECT_FALSE(fs::exists(Dir / "a.gif"));
+}
+
+// The GIF goes out while the frames are made: a reader gets its bytes long
+// before the last frame of a run that would never end, and the run ends
+// once the reader has gone.
+TEST_F(OutputsTest, TheAnimationStreamsItsFrames)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    const TCliRun run = Shell("CLI animate leads.txt --output fifo --frames 1000000 & head -c 200000 fifo > got; wait $!");
+    EXPECT_NE(run.Status, 0); // ended by the broken pipe
+    const std::string got = FileText(Dir / "got");
+    EXPECT_EQ(got.size(), 200000u);
+    EXPECT_EQ(got.substr(0, 6), "GIF89a");
 }
 
 } // namespace

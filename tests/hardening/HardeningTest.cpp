@@ -3,9 +3,13 @@
 // whose stream its own header cuts short. Also large turned photos, which
 // are turned tile by tile.
 
+#include "ErrorText.h"
+#include "TestJpeg.h"
 #include "UBmpFile.h"
 #include "UErrors.h"
+#include "UImageFile.h"
 #include "UJpeg.h"
+#include "UPng.h"
 #include "UStrings.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +28,6 @@ namespace {
 using TBytes = std::vector<uint8_t>;
 
 // The error text of an action; empty when it raises none.
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return {};
-}
-
 // ---- JPEG
 
 constexpr int Side = 64; // four rows of 16-line MCUs at 4:2:0
@@ -47,36 +41,13 @@ struct TCoding {
 
 TBytes Encode(const TCoding& coding)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = coding.Width;
-    info.image_height = coding.Height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (coding.Progressive)
-        jpeg_simple_progression(&info);
-    info.restart_interval = coding.RestartMcus;
-    jpeg_start_compress(&info, TRUE);
-    if (!coding.App1.empty())
-        jpeg_write_marker(&info, JPEG_APP0 + 1, coding.App1.data(), unsigned(coding.App1.size()));
-    TBytes row(size_t(coding.Width) * 3);
-    while (info.next_scanline < coding.Height) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = uint8_t(i * 7 + info.next_scanline * 13);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    TBytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return bytes;
+    TTestJpeg j;
+    j.Width = coding.Width;
+    j.Height = coding.Height;
+    j.Progressive = coding.Progressive;
+    j.RestartMcus = coding.RestartMcus;
+    j.App1 = coding.App1;
+    return EncodeTestJpeg(j);
 }
 
 // The markers of a file in order, with their offsets: segments are skipped
@@ -286,6 +257,84 @@ TEST(DamagedBitmap, RleStreamEndsWhereItsImageSizeSays)
         });
         EXPECT_EQ(error, c.Error);
     }
+}
+
+// ---- the bounds of a chart picture, the same for every reader
+
+// A PNG of the given header and no pixel data worth reading.
+TBytes PngHeader(uint32_t width, uint32_t height)
+{
+    auto crc = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    TBytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto u32 = [&out](uint32_t v) { out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}); };
+    auto chunk = [&](const char* type, const TBytes& data) {
+        u32(uint32_t(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        u32(crc(out.data() + start, out.size() - start));
+    };
+    chunk("IHDR", {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 24),
+                      uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height), 8, 2, 0, 0, 0});
+    chunk("IEND", {});
+    return out;
+}
+
+TEST(ChartBounds, TheLargestChartPassesAndLargerPicturesAreRefusedFromTheHeader)
+{
+    struct TCase {
+        int64_t Width, Height;
+        bool Allowed;
+    };
+    const TCase cases[] = {
+        {9921, 7016, true}, // A3 at 600 dpi, either way round
+        {7016, 9921, true},
+        {65535, 1365, true}, // 256 MiB at 24 bits, nearly
+        {65535, 1366, false},
+        {1365, 65535, true},
+        {65536, 1, false},
+        {1, 65536, false},
+        {1, 268435456, false}, // a kilobyte of RLE once claimed these
+        {300000000, 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        EXPECT_EQ(PictureSizeAllowed(c.Width, c.Height), c.Allowed);
+        if (c.Allowed || c.Width > UINT32_MAX || c.Height > UINT32_MAX)
+            continue;
+        const TBytes png = PngHeader(uint32_t(c.Width), uint32_t(c.Height));
+        EXPECT_EQ(ErrorOf([&] { DecodePng(png.data(), png.size()); }), Msg::ImageTooLarge);
+        const auto size = PeekPictureSize(png.data(), png.size());
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->Width, c.Width);
+        EXPECT_EQ(size->Height, c.Height);
+    }
+}
+
+TEST(ChartBounds, EveryFormatTellsItsSizeFromItsFirstBytes)
+{
+    TCoding jpeg;
+    jpeg.Width = 150;
+    jpeg.Height = 141;
+    const TBytes files[] = {Encode(jpeg), PngHeader(150, 141), Rle8File(0, {2, 1, 0, 0, 2, 0, 0, 1})};
+    const TPictureSize sizes[] = {{150, 141}, {150, 141}, {2, 2}};
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(i);
+        const auto size = PeekPictureSize(files[i].data(), std::min<size_t>(files[i].size(), 700));
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->Width, sizes[i].Width);
+        EXPECT_EQ(size->Height, sizes[i].Height);
+    }
+    const uint8_t text[] = "not a picture";
+    EXPECT_FALSE(PeekPictureSize(text, sizeof text));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "UJpeg.h"
 
+#include "ErrorText.h"
+#include "TempFolder.h"
 #include "TestData.h"
+#include "TestJpeg.h"
 #include "UErrors.h"
 #include "UStrings.h"
 
@@ -34,12 +37,7 @@ TBitmap DecodeBytes(const std::vector<uint8_t>& bytes) { return DecodeJpeg(bytes
 // The error text of a decode that must fail; empty when it succeeds.
 std::string DecodeError(const std::vector<uint8_t>& bytes)
 {
-    try {
-        DecodeBytes(bytes);
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return {};
+    return ErrorOf([&] { DecodeBytes(bytes); });
 }
 
 // Our bitmap as a Qt picture, colours read through the bitmap's own layout.
@@ -152,47 +150,19 @@ int ComponentsOf(TKind kind) { return kind == TKind::Colour ? 3 : kind == TKind:
 
 std::vector<uint8_t> Encode(const TEncoding& e)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    const int components = ComponentsOf(e.Kind);
-    info.image_width = FixtureWidth;
-    info.image_height = FixtureHeight;
-    info.input_components = components;
-    info.in_color_space = e.Kind == TKind::Colour ? JCS_RGB : e.Kind == TKind::Grey ? JCS_GRAYSCALE : JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < components; ++c)
-        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    if (e.Kind == TKind::Cmyk)
-        info.write_Adobe_marker = e.AdobeMarker;
-    if (e.Progressive)
-        jpeg_simple_progression(&info);
-    if (!e.Script.empty()) {
-        info.scan_info = e.Script.data();
-        info.num_scans = int(e.Script.size());
-    }
-    info.arith_code = e.Arithmetic;
-    jpeg_start_compress(&info, TRUE);
-    if (!e.App1.empty())
-        jpeg_write_marker(&info, JPEG_APP0 + 1, e.App1.data(), unsigned(e.App1.size()));
-    std::vector<uint8_t> row(size_t(FixtureWidth * components));
-    for (int y = 0; y < FixtureHeight; ++y) {
-        for (int x = 0; x < FixtureWidth; ++x)
-            for (int c = 0; c < components; ++c)
-                row[size_t(x * components + c)] = FixtureSample(x, y, c);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return bytes;
+    TTestJpeg j;
+    j.Width = FixtureWidth;
+    j.Height = FixtureHeight;
+    j.ColourSpace = e.Kind == TKind::Colour ? JCS_RGB : e.Kind == TKind::Grey ? JCS_GRAYSCALE : JCS_CMYK;
+    j.Quality = 100;
+    j.FullChroma = true;
+    j.Progressive = e.Progressive;
+    j.Arithmetic = e.Arithmetic;
+    j.AdobeMarker = e.AdobeMarker;
+    j.Script = e.Script;
+    j.App1 = e.App1;
+    j.Sample = FixtureSample;
+    return EncodeTestJpeg(j);
 }
 
 // The fixture's source picture as it should look once decoded.
@@ -406,7 +376,7 @@ TEST(JpegFiles, RefusedWithTheDecoderMessage)
     const TRefusedCase cases[] = {
         {"jpeg/libjpeg-turbo/testorig12.jpg", "Unsupported JPEG data precision 12"},
         {"jpeg/libjpeg-turbo/monkey12.jpg", "Unsupported JPEG data precision 12"},
-        // A partial picture would be digitised as if the chart ended there.
+        // A partial picture would be digitized as if the chart ended there.
         {"jpeg/pillow/truncated_jpeg.jpg", "Premature end of JPEG file"},
         {"jpeg/libjpeg-turbo/testimg.bmp", "Not a JPEG file: starts with 0x42 0x4d"},
     };
@@ -539,10 +509,55 @@ TEST(JpegDecode, EndlessProgressionIsRefused)
     EXPECT_EQ(DecodeError(Encode(e)), Msg::JpegTooManyScans);
 }
 
+// Every scan reads all the blocks of its components, whatever data it
+// brings: 32 passes over the picture's blocks are allowed, more than
+// encoders write. A colour scan of one component is a third of a pass.
+TEST(JpegDecode, ScansMayReadThePictureThirtyTwoTimes)
+{
+    struct TCase {
+        TKind Kind;
+        int Scans;
+        bool Opens;
+    };
+    const TCase cases[] = {
+        {TKind::Grey, 32, true}, {TKind::Grey, 33, false}, {TKind::Colour, 32, true}, {TKind::Colour, 33, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << ComponentsOf(c.Kind) << " components, " << c.Scans << " passes");
+        // One DC scan of all components, then for each component AC scans of
+        // one coefficient and a last one of the rest of the band: as many
+        // as make the passes, each a pass over one component's blocks.
+        TEncoding e = Coding(c.Kind, true);
+        const int components = ComponentsOf(c.Kind);
+        e.Script.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 0});
+        const int bands = c.Scans - 1;
+        for (int comp = 0; comp < components; ++comp)
+            for (int k = 1; k <= bands; ++k)
+                e.Script.push_back({1, {comp}, k, k == bands ? 63 : k, 0, 0});
+        const std::string error = DecodeError(Encode(e));
+        if (c.Opens)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_EQ(error, Msg::JpegTooManyScans);
+    }
+}
+
+TEST(JpegDecode, TheSizeIsReadFromTheFrameHeaderAlone)
+{
+    const std::vector<uint8_t> file = Encode(Coding(TKind::Colour, true));
+    for (const size_t length : {file.size(), SofSizeOffset(file) + 4}) {
+        const auto size = JpegSizeOf(file.data(), length);
+        ASSERT_TRUE(size) << length;
+        EXPECT_EQ(size->Width, FixtureWidth);
+        EXPECT_EQ(size->Height, FixtureHeight);
+    }
+    EXPECT_FALSE(JpegSizeOf(file.data(), SofSizeOffset(file)));
+    EXPECT_FALSE(JpegSizeOf(file.data(), 2));
+}
+
 TEST(JpegDecode, LoadJpegFileReadsTheWholeFile)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tavellin_jpeg_test_" + std::to_string(::getpid()) + ".jpg");
+    const TTempFolder dir;
+    const std::filesystem::path path = dir / "chart.jpg";
     const std::vector<uint8_t> bytes = Encode({});
     {
         std::ofstream out(path, std::ios::binary);
@@ -551,12 +566,8 @@ TEST(JpegDecode, LoadJpegFileReadsTheWholeFile)
     const TBitmap bitmap = LoadJpegFile(path.string());
     std::filesystem::remove(path);
     EXPECT_EQ(Compare(ToQImage(bitmap), ToQImage(DecodeBytes(bytes))).Max, 0);
-    try {
-        LoadJpegFile(path.string());
-        ADD_FAILURE() << "a missing file opened";
-    } catch (const EError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"", 0), 0u) << e.what();
-    }
+    const std::string error = ErrorOf([&] { LoadJpegFile(path.string()); });
+    EXPECT_EQ(error.rfind("Cannot open file \"", 0), 0u) << error;
 }
 
 TEST(JpegDecode, LooksLikeJpegWantsTheStartOfImageMarker)

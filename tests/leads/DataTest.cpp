@@ -1,3 +1,5 @@
+#include "ErrorText.h"
+#include "TempFolder.h"
 #include "UData.h"
 #include "UErrors.h"
 #include "UText.h"
@@ -47,6 +49,14 @@ struct TFailCase {
 
 std::string InvalidFloat(const std::string& piece) { return "'" + piece + "' is not a valid floating point value"; }
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 } // namespace
 
 TEST(DataLoad, Lines)
@@ -88,17 +98,19 @@ TEST(DataLoad, PiecesThatDoNotConvert)
         {"no-data field", "0.5\t\xED\xE4\t0.25\n1", '.', InvalidFloat("нд"), {Row({0.5}), Row({})}},
         {"byte-order mark", "\xEF\xBB\xBF" "1", '.', InvalidFloat("п»ї1"), {Row({})}},
         {"out of range", "1e400", '.', InvalidFloat("1e400"), {Row({})}},
+        // A long piece is quoted by its first 60 characters, which are
+        // single bytes in the file however many bytes they take in UTF-8.
+        {"60 characters stay whole", std::string(60, 'x'), '.', InvalidFloat(std::string(60, 'x')), {Row({})}},
+        {"61 characters are cut", "1\t" + std::string(59, 'x') + "yz", '.',
+            InvalidFloat(std::string(59, 'x') + "y\u2026"), {Row({1})}},
+        {"a megabyte field", "1\n" + std::string(1 << 20, '\xED'), '.', InvalidFloat(Repeat("н", 60) + "\u2026"),
+            {Row({1}), Row({})}},
     };
     for (const TFailCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TSeparator sep(c.Separator);
         TData data;
-        try {
-            data.LoadFromText(c.Text);
-            ADD_FAILURE() << "loaded";
-        } catch (const EError& e) {
-            EXPECT_EQ(e.what(), c.Message);
-        }
+        EXPECT_EQ(ErrorOf([&] { data.LoadFromText(c.Text); }), c.Message);
         EXPECT_EQ(data.Values, c.Kept);
     }
 }
@@ -107,25 +119,62 @@ TEST(DataLoad, MissingFileLeavesTheTable)
 {
     TData data;
     data.LoadFromText("1\t2");
-    const std::filesystem::path missing =
-        std::filesystem::temp_directory_path() / ("tavellin-no-such-" + std::to_string(::getpid()) + ".txt");
-    try {
-        data.LoadFromFile(missing.string());
-        ADD_FAILURE() << "loaded";
-    } catch (const EError& e) {
-        EXPECT_EQ(e.what(), "Cannot open file \"" + missing.string() + "\". No such file or directory");
-    }
+    const TTempFolder dir;
+    const std::filesystem::path missing = dir / "no-such.txt";
+    EXPECT_EQ(ErrorOf([&] { data.LoadFromFile(missing.string()); }),
+        "Cannot open file \"" + missing.string() + "\". No such file or directory");
     EXPECT_EQ(data.Values, TArrData({Row({1, 2})}));
+}
+
+TEST(DataLoad, ATextPastTheLimitIsRefusedWhileRead)
+{
+    const TTempFolder dir;
+    const std::filesystem::path file = dir / "large.txt";
+    const std::string limit = "It is larger than " + std::to_string(MaxLeadTextBytes >> 20) + " MiB";
+    struct TCase {
+        const char* Name;
+        std::string Path;
+        uint64_t Bytes; // of the file made first; 0: none
+    };
+    const TCase cases[] = {
+        {"a file one byte past", file.string(), MaxLeadTextBytes + 1},
+        {"a device without end", "/dev/zero", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Bytes)
+            std::ofstream(file, std::ios::binary) << std::string(c.Bytes, '\n');
+        TData data;
+        data.LoadFromText("1\t2");
+        const std::string error = ErrorOf([&] { data.LoadFromFile(c.Path); });
+        EXPECT_NE(error.find(limit), std::string::npos) << error;
+        EXPECT_EQ(data.Values, TArrData({Row({1, 2})}));
+    }
+}
+
+TEST(DataLoad, MoreRowsThanATableTakesAreRefusedBeforeAnyIsMade)
+{
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string text;
+        for (size_t i = 0; i < MaxLeadRows; ++i)
+            text += end;
+        TData data;
+        data.LoadFromText(text);
+        EXPECT_EQ(data.Values.size(), MaxLeadRows);
+        data.LoadFromText("1\t2");
+        EXPECT_EQ(ErrorOf([&] { data.LoadFromText(text + "3"); }), "Lead table has more than 1000000 rows");
+        EXPECT_EQ(data.Values, TArrData({Row({1, 2})}));
+    }
 }
 
 TEST(DataLoad, FromFile)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tavellin-leads-" + std::to_string(::getpid()) + ".txt");
+    const TTempFolder dir;
+    const std::filesystem::path file = dir / "leads.txt";
     std::ofstream(file, std::ios::binary) << "-1\t2.5\r\n3\r\n";
     TData data;
     data.LoadFromFile(file.string());
-    std::filesystem::remove(file);
     EXPECT_EQ(data.Values, TArrData({Row({-1, 2.5}), Row({3})}));
 }
 

@@ -1,3 +1,4 @@
+#include "ErrorText.h"
 #include "UErrors.h"
 #include "UQPixels.h"
 
@@ -20,12 +21,7 @@ TBitmap Custom(TBitFields fields)
 
 std::string ErrorOfAttach(TQuickPixels& q, TBitmap& b)
 {
-    try {
-        q.Attach(b);
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "";
+    return ErrorOf([&] { q.Attach(b); });
 }
 
 uint32_t WordAt(TBitmap& b, int32_t x, int32_t y)
@@ -52,9 +48,9 @@ struct TWordCase {
     TColor Colour;
 };
 
-class WordRead : public testing::TestWithParam<TWordCase> {};
+class WordReadTest : public testing::TestWithParam<TWordCase> {};
 
-TEST_P(WordRead, StoredWordReadsAsColour)
+TEST_P(WordReadTest, StoredWordReadsAsColour)
 {
     const TWordCase& c = GetParam();
     TBitmap b(5, 3, c.Format);
@@ -64,7 +60,7 @@ TEST_P(WordRead, StoredWordReadsAsColour)
     EXPECT_EQ(q.GetPixel(3, 1), c.Colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, WordRead,
+INSTANTIATE_TEST_SUITE_P(Depths, WordReadTest,
     testing::Values(TWordCase{"w15_white", TPixelFormat::pf15bit, 0x7FFF, clWhite},
         TWordCase{"w15_spare_bit_only", TPixelFormat::pf15bit, 0x8000, clBlack},
         TWordCase{"w15_one_blue_step", TPixelFormat::pf15bit, 0x0001, 0x00080000},
@@ -332,9 +328,9 @@ struct TFormatCase {
     int32_t Depth; // 0: refused
 };
 
-class Formats : public testing::TestWithParam<TFormatCase> {};
+class FormatsTest : public testing::TestWithParam<TFormatCase> {};
 
-TEST_P(Formats, AttachChoosesTheDepthOrRefuses)
+TEST_P(FormatsTest, AttachChoosesTheDepthOrRefuses)
 {
     const TFormatCase& c = GetParam();
     TBitmap b = c.Make();
@@ -353,7 +349,7 @@ TEST_P(Formats, AttachChoosesTheDepthOrRefuses)
     EXPECT_EQ(q.GetPixel(4, 3), clBlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Formats,
+INSTANTIATE_TEST_SUITE_P(All, FormatsTest,
     testing::Values(TFormatCase{"device", [] { return TBitmap(6, 4, TPixelFormat::pfDevice); }, 0},
         TFormatCase{"bits1", [] { return TBitmap(6, 4, TPixelFormat::pf1bit); }, 1},
         TFormatCase{"bits4", [] { return TBitmap(6, 4, TPixelFormat::pf4bit); }, 4},

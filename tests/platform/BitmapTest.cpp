@@ -1,3 +1,4 @@
+#include "ErrorText.h"
 #include "UBitmap.h"
 #include "UErrors.h"
 
@@ -24,12 +25,7 @@ TEST(Bitmap, RowOutsideThePictureRaises)
 {
     TBitmap b(2, 2, TPixelFormat::pf8bit);
     for (int y : {-1, 2}) {
-        try {
-            b.ScanLine(y);
-            FAIL() << "row " << y;
-        } catch (const EError& e) {
-            EXPECT_STREQ(e.what(), "Scan line index out of range");
-        }
+        EXPECT_EQ(ErrorOf([&] { b.ScanLine(y); }), "Scan line index out of range") << "row " << y;
     }
     EXPECT_THROW(TBitmap().ScanLineRead(0), EError);
 }
@@ -137,7 +133,7 @@ void ExpectStorable(const TFormatCase& c, const TBitmap& b, int32_t w, int32_t h
 
 void PrintTo(const TFormatCase& c, std::ostream* os) { *os << c.Name; }
 
-class BitmapFormat : public testing::TestWithParam<TFormatCase> {};
+class BitmapFormatTest : public testing::TestWithParam<TFormatCase> {};
 
 std::string CaseName(const testing::TestParamInfo<TFormatCase>& info)
 {
@@ -150,7 +146,7 @@ std::string CaseName(const testing::TestParamInfo<TFormatCase>& info)
 
 } // namespace
 
-TEST_P(BitmapFormat, ColoursRoundTripAtAnAwkwardSizeInBothRowOrders)
+TEST_P(BitmapFormatTest, ColoursRoundTripAtAnAwkwardSizeInBothRowOrders)
 {
     const TFormatCase& c = GetParam();
     for (bool topDown : {false, true}) {
@@ -163,7 +159,7 @@ TEST_P(BitmapFormat, ColoursRoundTripAtAnAwkwardSizeInBothRowOrders)
     }
 }
 
-TEST_P(BitmapFormat, TopDownChangeKeepsThePicture)
+TEST_P(BitmapFormatTest, TopDownChangeKeepsThePicture)
 {
     const TFormatCase& c = GetParam();
     TBitmap b = MakeBitmap(c, 35, 39, false);
@@ -177,7 +173,7 @@ TEST_P(BitmapFormat, TopDownChangeKeepsThePicture)
     ExpectStorable(c, b, 35, 39);
 }
 
-TEST_P(BitmapFormat, ResizeKeepsTheOverlapAndClearsTheRest)
+TEST_P(BitmapFormatTest, ResizeKeepsTheOverlapAndClearsTheRest)
 {
     const TFormatCase& c = GetParam();
     for (bool topDown : {false, true}) {
@@ -207,7 +203,7 @@ TEST_P(BitmapFormat, ResizeKeepsTheOverlapAndClearsTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormat, testing::ValuesIn(FormatCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormatTest, testing::ValuesIn(FormatCases), CaseName);
 
 TEST(Bitmap, CustomMasksPlaceTheChannels)
 {

@@ -101,11 +101,11 @@ const TDisplayCase DisplayCases[] = {
 
 void PrintTo(const TDisplayCase& c, std::ostream* os) { *os << c.Name; }
 
-class ImageDisplay : public testing::TestWithParam<TDisplayCase> {};
+class ImageDisplayTest : public testing::TestWithParam<TDisplayCase> {};
 
 } // namespace
 
-TEST_P(ImageDisplay, Rect)
+TEST_P(ImageDisplayTest, Rect)
 {
     const TDisplayCase& c = GetParam();
     TImageControl img;
@@ -117,7 +117,7 @@ TEST_P(ImageDisplay, Rect)
     EXPECT_EQ(img.DisplayRect(), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ImageDisplay, testing::ValuesIn(DisplayCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Rules, ImageDisplayTest, testing::ValuesIn(DisplayCases), [](const auto& info) {
     std::string name = info.param.Name;
     for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch)))

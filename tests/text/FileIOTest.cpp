@@ -1,3 +1,5 @@
+#include "ErrorText.h"
+#include "TempFolder.h"
 #include "UErrors.h"
 #include "UFileIO.h"
 
@@ -24,22 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileIO : public ::testing::Test {
+class FileIOTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("tavellin-fileio-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Dir, ec);
-    }
-
     static std::string Slurp(const fs::path& p)
     {
         std::ifstream in(p, std::ios::binary);
@@ -51,22 +39,12 @@ protected:
     }
     size_t EntryCount() const { return size_t(std::distance(fs::directory_iterator(Dir), fs::directory_iterator())); }
 
-    static std::string ErrorOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const EError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
-
-    fs::path Dir;
+    TTempFolder Dir;
 };
 
 } // namespace
 
-TEST_F(FileIO, ReadGivesEveryByte)
+TEST_F(FileIOTest, ReadGivesEveryByte)
 {
     const std::string bytes = std::string("a\0b\r\n\xFF", 6);
     Put(Dir / "f.bin", bytes);
@@ -76,7 +54,7 @@ TEST_F(FileIO, ReadGivesEveryByte)
     EXPECT_TRUE(ReadFileBytes((Dir / "empty").string()).empty());
 }
 
-TEST_F(FileIO, MissingFileNamesItsFullPath)
+TEST_F(FileIOTest, MissingFileNamesItsFullPath)
 {
     const fs::path saved = fs::current_path();
     fs::create_directory(Dir / "sub");
@@ -86,13 +64,13 @@ TEST_F(FileIO, MissingFileNamesItsFullPath)
     EXPECT_EQ(error, "Cannot open file \"" + (Dir / "missing.txt").string() + "\". No such file or directory");
 }
 
-TEST_F(FileIO, DirectoryDoesNotRead)
+TEST_F(FileIOTest, DirectoryDoesNotRead)
 {
     EXPECT_EQ(ErrorOf([&] { ReadFileBytes(Dir.string()); }),
               "Cannot open file \"" + Dir.string() + "\". Is a directory");
 }
 
-TEST_F(FileIO, WriteCreatesAndReplacesLeavingNoTemporaryFile)
+TEST_F(FileIOTest, WriteCreatesAndReplacesLeavingNoTemporaryFile)
 {
     const fs::path target = Dir / "out.txt";
     WriteFileReplacing(target.string(), "first");
@@ -105,7 +83,7 @@ TEST_F(FileIO, WriteCreatesAndReplacesLeavingNoTemporaryFile)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
-TEST_F(FileIO, DirectoryOfThatNameIsNotReplaced)
+TEST_F(FileIOTest, DirectoryOfThatNameIsNotReplaced)
 {
     const fs::path target = Dir / "taken";
     fs::create_directory(target);
@@ -116,7 +94,7 @@ TEST_F(FileIO, DirectoryOfThatNameIsNotReplaced)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
-TEST_F(FileIO, MissingFolderFailsToCreate)
+TEST_F(FileIOTest, MissingFolderFailsToCreate)
 {
     const fs::path target = Dir / "nowhere" / "out.txt";
     EXPECT_EQ(ErrorOf([&] { WriteFileReplacing(target.string(), "x"); }),
@@ -124,7 +102,7 @@ TEST_F(FileIO, MissingFolderFailsToCreate)
 }
 
 // A file size limit makes the write itself fail, even for root.
-TEST_F(FileIO, FailedWriteLeavesTheOldFileWhole)
+TEST_F(FileIOTest, FailedWriteLeavesTheOldFileWhole)
 {
     const fs::path target = Dir / "old.txt";
     Put(target, "old content");
@@ -143,7 +121,7 @@ TEST_F(FileIO, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
-TEST_F(FileIO, ReadOnlyFolderRefusesTheReplace)
+TEST_F(FileIOTest, ReadOnlyFolderRefusesTheReplace)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
@@ -194,7 +172,7 @@ private:
 
 } // namespace
 
-TEST_F(FileIO, DeviceFifoSocketAndPipeLinkAreWrittenIntoNotReplaced)
+TEST_F(FileIOTest, DeviceFifoSocketAndPipeLinkAreWrittenIntoNotReplaced)
 {
     const std::string bytes(100000, 'v'); // more than the output buffer and a pipe hold
     struct TCase {
@@ -271,7 +249,7 @@ TEST_F(FileIO, DeviceFifoSocketAndPipeLinkAreWrittenIntoNotReplaced)
         EXPECT_NE(entry.symlink_status().type(), fs::file_type::regular) << entry.path();
 }
 
-TEST_F(FileIO, DeviceWriteErrorsAreReportedAndTheNodeStays)
+TEST_F(FileIOTest, DeviceWriteErrorsAreReportedAndTheNodeStays)
 {
     EXPECT_EQ(ErrorOf([] { WriteFileReplacing("/dev/full", "x"); }),
         "Cannot write file \"/dev/full\". No space left on device");
@@ -282,9 +260,17 @@ TEST_F(FileIO, DeviceWriteErrorsAreReportedAndTheNodeStays)
     WriteFileReplacing(null.string(), "into the device");
     EXPECT_EQ(fs::symlink_status(null).type(), fs::file_type::character);
     EXPECT_EQ(EntryCount(), 1u);
+    // A disk is refused before anything opens it: the node of a loop device
+    // (never opened here) stays, nothing is made beside it.
+    const fs::path disk = Dir / "disk";
+    ASSERT_EQ(::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+    EXPECT_EQ(ErrorOf([&] { WriteFileReplacing(disk.string(), "x"); }),
+        "Cannot create file \"" + disk.string() + "\". It is a block device, which is never written to.");
+    EXPECT_EQ(fs::symlink_status(disk).type(), fs::file_type::block);
+    EXPECT_EQ(EntryCount(), 2u);
 }
 
-TEST_F(FileIO, LinksKeepTheirPlaceAndTheirTargetGetsTheBytes)
+TEST_F(FileIOTest, LinksKeepTheirPlaceAndTheirTargetGetsTheBytes)
 {
     struct TCase {
         const char* Name;
@@ -321,7 +307,7 @@ TEST_F(FileIO, LinksKeepTheirPlaceAndTheirTargetGetsTheBytes)
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
-TEST_F(FileIO, AnOutputLeftUncommittedLeavesTheOldFileWhole)
+TEST_F(FileIOTest, AnOutputLeftUncommittedLeavesTheOldFileWhole)
 {
     const fs::path target = Dir / "old.txt";
     Put(target, "old content");
@@ -333,7 +319,7 @@ TEST_F(FileIO, AnOutputLeftUncommittedLeavesTheOldFileWhole)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
-TEST_F(FileIO, ReadsPastTheirLimitAreRefusedWhileReading)
+TEST_F(FileIOTest, ReadsPastTheirLimitAreRefusedWhileReading)
 {
     Put(Dir / "ten.bin", std::string(10, 'x'));
     const std::string file = (Dir / "ten.bin").string();
@@ -356,7 +342,7 @@ TEST_F(FileIO, ReadsPastTheirLimitAreRefusedWhileReading)
     ::close(ends[0]);
 }
 
-TEST_F(FileIO, IdentityFollowsLinksAndHardLinks)
+TEST_F(FileIOTest, IdentityFollowsLinksAndHardLinks)
 {
     Put(Dir / "a", "a");
     fs::create_hard_link(Dir / "a", Dir / "hard");

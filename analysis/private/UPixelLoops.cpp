@@ -1,5 +1,7 @@
 #include "UPixelLoops.h"
 
+#include "UVectorClones.h"
+
 #include <algorithm>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -235,11 +237,6 @@ bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 } // namespace
 
 // The plain loops below are also built for AVX2 and picked at load time.
-#if defined(PIXEL_LOOPS_AVX2) && !defined(__clang__)
-#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VECTOR_CLONES
-#endif
 
 // Vector code handles up to four clusters, the most the chart ever has.
 

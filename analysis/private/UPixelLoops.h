@@ -1,7 +1,7 @@
 #pragma once
 // The per-pixel loops of the analysis over rows of three-byte pixels (blue,
 // green, red): AVX2 code where the processor has it, plain loops elsewhere,
-// with the same results. Private to the analysis module.
+// with the same results. Private to the analysis library.
 
 #include <cstddef>
 #include <cstdint>

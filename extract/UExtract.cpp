@@ -1,0 +1,340 @@
+#include "UExtract.h"
+
+#include "UErrors.h"
+#include "UInkComponents.h"
+#include "UInkRuns.h"
+#include "ULayout.h"
+#include "ULeadSignals.h"
+#include "UPanelMarks.h"
+#include "UPulse.h"
+#include "UStrings.h"
+#include "UTraceFollow.h"
+#include "UTracePoints.h"
+#include "UTraceRows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// The usual paper: what a chart is read at unless its pulse or the user
+// says otherwise.
+constexpr double DefaultSpeed = 25; // mm/s
+constexpr double DefaultGain = 10;  // mm/mV
+constexpr double PulseMv = 1;
+constexpr double PulseS = 0.2;
+// Gains and speeds printers use; a pulse within these shares of one is taken as it.
+constexpr double UsualGains[] = {5, 10, 20};
+constexpr double GainSnap = 0.04;
+constexpr double UsualSpeeds[] = {12.5, 25, 50};
+constexpr double SpeedSnap = 0.12;
+// A sheet without a grid: a page is about this many millimetres across
+// (A4 and US letter, landscape), which sizes what to look for until the
+// pulse gives the scale.
+constexpr double PageWidthMm = 280;
+// How far beyond its neighbours' baselines a row's trace is followed, and
+// how far out at the top and bottom of the sheet.
+constexpr double NeighbourMarginMm = 1;
+constexpr double OuterReachMm = 30;
+// How far beyond the row's ink span the follower may look for its ends.
+constexpr double SpanSlackMm = 5;
+// Rows whose traces start within this of each other start at the same time.
+constexpr double SameStartMm = 2;
+// Breaks in a panel's trace are bridged with points this far apart, well
+// under the millimetre beyond which the signal files leave points unjoined.
+constexpr double BridgeStepMm = 0.5;
+// A shared run is split by what the row holds this far on either side.
+constexpr double ShareReachMm = 1;
+
+class TStepClock {
+public:
+    explicit TStepClock(std::vector<TStepTime>& steps) : FSteps(steps), FStart(std::chrono::steady_clock::now()) {}
+    void Done(const char* step)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        FSteps.push_back({step, std::chrono::duration<double, std::milli>(now - FStart).count()});
+        FStart = now;
+    }
+
+private:
+    std::vector<TStepTime>& FSteps;
+    std::chrono::steady_clock::time_point FStart;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The usual value within `share` of a measured one, else the measured one.
+double Snap(double measured, std::span<const double> usual, double share)
+{
+    for (const double u : usual)
+        if (std::abs(measured / u - 1) <= share)
+            return u;
+    return measured;
+}
+
+// One row of traces on its way to panels.
+struct TRowWork {
+    TTraceRow Row;
+    TPulse Pulse;
+    TTakenTrace Taken;
+    TPanelMarks Marks;
+    std::vector<TPointD> Points;
+    double StartX = 0;
+    double EndX = 0;
+    double ZeroY = 0; // 0 mV
+};
+
+// What the sheet's rows may hold of each row: down to the neighbours' baselines.
+void RowBounds(const std::vector<TRowWork>& rows, size_t k, double pxPerMmY, int height, double& above, double& below)
+{
+    const double margin = NeighbourMarginMm * pxPerMmY, outer = OuterReachMm * pxPerMmY;
+    above = k > 0 ? rows[k - 1].Row.Y + margin : std::max(0.0, rows[k].Row.Y - outer);
+    below = k + 1 < rows.size() ? rows[k + 1].Row.Y - margin : std::min<double>(height, rows[k].Row.Y + outer);
+}
+
+// The scale of the sheet: the grid's pitch, or the pulse's size on a sheet
+// without a grid (which then says 10 mm/mV and 25 mm/s).
+struct TScale {
+    double PxPerMmX = 0;
+    double PxPerMmY = 0;
+    double Speed = DefaultSpeed;
+    double Gain = DefaultGain;
+    TScaleSource SpeedSource = TScaleSource::Default;
+    TScaleSource GainSource = TScaleSource::Default;
+};
+
+TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TExtractOptions& options,
+               double provisional)
+{
+    std::vector<double> heights, widths;
+    for (const TRowWork& r : rows)
+        if (r.Pulse.Found) {
+            heights.push_back(r.Pulse.HeightPx());
+            widths.push_back(r.Pulse.WidthPx());
+        }
+    TScale s;
+    if (paper.GridFound) {
+        s.PxPerMmX = paper.PxPerMmX;
+        s.PxPerMmY = paper.PxPerMmY;
+        if (!heights.empty()) {
+            s.Gain = Snap(Median(heights) / s.PxPerMmY / PulseMv, UsualGains, GainSnap);
+            s.GainSource = TScaleSource::Pulse;
+            // A pulse of no usual width is a printer's own shape, not a speed.
+            const double speed = Median(widths) / s.PxPerMmX / PulseS;
+            const double snapped = Snap(speed, UsualSpeeds, SpeedSnap);
+            if (snapped != speed) {
+                s.Speed = snapped;
+                s.SpeedSource = TScaleSource::Pulse;
+            }
+        }
+    } else {
+        if (heights.empty())
+            RaiseError(Msg::NoGridFound);
+        // The pulse is the scale: its height is 1 mV, its width 0.2 s.
+        s.PxPerMmY = Median(heights) / PulseMv / DefaultGain;
+        s.PxPerMmX = Median(widths) / PulseS / DefaultSpeed;
+        if (s.PxPerMmX <= 0 || std::abs(s.PxPerMmX / provisional - 1) > 4)
+            s.PxPerMmX = s.PxPerMmY;
+        s.GainSource = s.SpeedSource = TScaleSource::Pulse;
+    }
+    if (options.GainMmPerMv) {
+        s.Gain = *options.GainMmPerMv;
+        s.GainSource = TScaleSource::Option;
+    }
+    if (options.SpeedMmPerS) {
+        s.Speed = *options.SpeedMmPerS;
+        s.SpeedSource = TScaleSource::Option;
+    }
+    return s;
+}
+
+void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns& runs, const TScale& scale)
+{
+    const double slack = SpanSlackMm * scale.PxPerMmX;
+    std::vector<TTakenTrace> taken;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        TRowWork& w = rows[k];
+        TFollowBand band;
+        band.Y = w.Row.Y;
+        RowBounds(rows, k, scale.PxPerMmY, runs.Height, band.Top, band.Bottom);
+        band.Left = int(std::floor(w.Row.Left - slack));
+        band.Right = int(std::ceil(w.Row.Right + slack));
+        // The pulse is not part of the signal.
+        if (w.Pulse.Found && !w.Pulse.AtEnd)
+            band.Left = std::max(band.Left, w.Pulse.Right);
+        if (w.Pulse.Found && w.Pulse.AtEnd)
+            band.Right = std::min(band.Right, w.Pulse.Left);
+        band.Left = std::max(0, band.Left);
+        band.Right = std::min(runs.Width, band.Right);
+        const std::vector<int32_t> chosen = FollowTrace(runs, band, scale.PxPerMmX, scale.PxPerMmY);
+        TTakenTrace t;
+        t.Left = band.Left;
+        t.Columns.resize(chosen.size());
+        for (size_t i = 0; i < chosen.size(); ++i)
+            if (chosen[i] >= 0)
+                t.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+        taken.push_back(std::move(t));
+    }
+    SplitSharedRuns(taken, runs, std::max(1, int(std::lround(ShareReachMm * scale.PxPerMmX))));
+    for (size_t k = 0; k < rows.size(); ++k) {
+        rows[k].Taken = std::move(taken[k]);
+        rows[k].Marks = TakeOutPanelMarks(rows[k].Taken, runs, scale.PxPerMmX, scale.PxPerMmY);
+    }
+    std::vector<TTakenTrace> all;
+    for (const TRowWork& w : rows)
+        all.push_back(w.Taken);
+    const double pen = PenWidth(all, paper.Ink, runs);
+    for (TRowWork& w : rows) {
+        w.Points = TracePoints(w.Taken, paper.Ink, runs, pen);
+        w.ZeroY = w.Pulse.Found ? w.Pulse.FootY : w.Row.Y;
+        if (!w.Points.empty()) {
+            w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : std::floor(w.Points.front().X);
+            w.EndX = std::floor(w.Points.back().X) + 1;
+        }
+    }
+    // Rows that start together start at the same time: one start for them.
+    std::vector<double> starts;
+    for (const TRowWork& w : rows)
+        if (!w.Points.empty())
+            starts.push_back(w.StartX);
+    const double common = Median(starts);
+    for (TRowWork& w : rows)
+        if (std::abs(w.StartX - common) <= SameStartMm * scale.PxPerMmX)
+            w.StartX = common;
+}
+
+// The panel's stretch of its row's points, in record time and millivolts,
+// held at its ends so that it covers the panel's whole span, its breaks
+// (faint print, a separator left out) bridged by straight lines.
+void FillPanel(TPanel& panel, const TRowWork& row, double pxPerSecond, double pxPerMv, double pxPerMmX)
+{
+    const double bridge = BridgeStepMm * pxPerMmX;
+    for (const TPointD& p : row.Points) {
+        if (p.X < panel.Box.Left || p.X >= panel.Box.Right)
+            continue;
+        if (!panel.Path.empty() && p.X - panel.Path.back().X > bridge) {
+            const TPointD a = panel.Path.back();
+            const int steps = int(std::ceil((p.X - a.X) / bridge));
+            for (int k = 1; k < steps; ++k) {
+                const double f = double(k) / steps;
+                const TPointD q = {a.X + (p.X - a.X) * f, a.Y + (p.Y - a.Y) * f};
+                panel.Path.push_back(q);
+                panel.Signal.push_back({(q.X - row.StartX) / pxPerSecond, (row.ZeroY - q.Y) / pxPerMv});
+            }
+        }
+        panel.Path.push_back(p);
+        panel.Signal.push_back({(p.X - row.StartX) / pxPerSecond, (row.ZeroY - p.Y) / pxPerMv});
+    }
+    if (panel.Signal.empty())
+        return;
+    if (panel.Signal.front().T > panel.StartS)
+        panel.Signal.insert(panel.Signal.begin(), {panel.StartS, panel.Signal.front().Mv});
+    if (panel.Signal.back().T < panel.EndS)
+        panel.Signal.push_back({panel.EndS, panel.Signal.back().Mv});
+}
+
+double InkShare(const TRowWork& row, double left, double right)
+{
+    int inked = 0, all = 0;
+    for (size_t i = 0; i < row.Taken.Columns.size(); ++i) {
+        const double x = row.Taken.Left + double(i) + 0.5;
+        if (x < left || x >= right)
+            continue;
+        ++all;
+        inked += row.Taken.Columns[i].Run >= 0;
+    }
+    return all > 0 ? double(inked) / all : 0;
+}
+
+} // namespace
+
+const std::vector<std::string>& LayoutNames() { return LayoutShapeNames(); }
+
+TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
+{
+    TExtraction out;
+    out.Width = chart.Width();
+    out.Height = chart.Height();
+    TStepClock clock(out.Steps);
+    const TPaper paper = FindPaper(chart);
+    out.Turn = paper.Turn;
+    out.GridFound = paper.GridFound;
+    out.GridColour = paper.GridColour;
+    clock.Done("paper");
+
+    const double provisional = std::max(paper.Ink.Width, paper.Ink.Height) / PageWidthMm;
+    const double sx = paper.GridFound ? paper.PxPerMmX : provisional;
+    const double sy = paper.GridFound ? paper.PxPerMmY : provisional;
+    const TInkRuns runs = FindInkRuns(paper.Ink);
+    const TInkComponents components = FindInkComponents(runs);
+    std::vector<TRowWork> rows;
+    for (const TTraceRow& row : FindTraceRows(runs, components, sx, sy))
+        rows.push_back({row, {}, {}, {}, {}, 0, 0, 0});
+    if (rows.empty())
+        RaiseError(paper.GridFound ? FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}) : std::string(Msg::NoGridFound));
+    clock.Done("rows");
+
+    for (size_t k = 0; k < rows.size(); ++k) {
+        double above = 0, below = 0;
+        RowBounds(rows, k, sy, runs.Height, above, below);
+        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy);
+    }
+    const TScale scale = ScaleOf(paper, rows, options, provisional);
+    out.PxPerMmX = scale.PxPerMmX;
+    out.PxPerMmY = scale.PxPerMmY;
+    out.SpeedMmPerS = scale.Speed;
+    out.GainMmPerMv = scale.Gain;
+    out.SpeedSource = scale.SpeedSource;
+    out.GainSource = scale.GainSource;
+    clock.Done("pulse");
+
+    FollowRows(rows, paper, runs, scale);
+    std::erase_if(rows, [](const TRowWork& w) { return w.Points.empty(); });
+    clock.Done("traces");
+
+    const double pxPerSecond = scale.Speed * scale.PxPerMmX;
+    const double pxPerMv = scale.Gain * scale.PxPerMmY;
+    std::vector<TLayoutRow> layoutRows;
+    for (const TRowWork& w : rows) {
+        TLayoutRow r;
+        r.Y = w.Row.Y;
+        r.StartX = w.StartX;
+        r.EndX = w.EndX;
+        r.Marks = w.Marks.Bars;
+        r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
+        layoutRows.push_back(std::move(r));
+    }
+    const TLayout layout = FindLayout(layoutRows, {}, options.Layout, scale.PxPerMmX, pxPerSecond);
+    out.Layout = layout.Name;
+    for (const TLayoutPanel& lp : layout.Panels) {
+        const TRowWork& row = rows[size_t(lp.Row)];
+        TPanel panel;
+        panel.Lead = lp.Lead;
+        panel.NameRead = lp.NameRead;
+        panel.Rhythm = lp.Rhythm;
+        panel.StartS = (lp.Left - row.StartX) / pxPerSecond;
+        panel.EndS = (lp.Right - row.StartX) / pxPerSecond;
+        panel.BaselineY = row.ZeroY;
+        panel.Box = {lp.Left, row.Row.Y, lp.Right, row.Row.Y};
+        FillPanel(panel, row, pxPerSecond, pxPerMv, scale.PxPerMmX);
+        for (const TPointD& p : panel.Path) {
+            panel.Box.Top = std::min(panel.Box.Top, p.Y);
+            panel.Box.Bottom = std::max(panel.Box.Bottom, p.Y + 1);
+        }
+        panel.InkShare = InkShare(row, lp.Left, lp.Right);
+        out.Panels.push_back(std::move(panel));
+    }
+    clock.Done("layout");
+
+    out.Leads = LeadSignals(out.Panels);
+    out.EinthovenResidualMv = EinthovenResidual(out.Leads);
+    clock.Done("leads");
+    return out;
+}

@@ -1,0 +1,102 @@
+#include "UInkRuns.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Pixels this dark are something printed, whatever the pen's own darkness.
+constexpr int SomethingPrinted = 32;
+
+// The pen's core darkness: of everything clearly printed (trace, text, the
+// odd shadow), the trace's core is the bulk, so its upper quartile is the
+// pen at full darkness. Every fourth row is plenty to read it.
+double PenLevelOf(const TPlane& ink)
+{
+    std::array<uint32_t, 256> hist{};
+    for (int y = 0; y < ink.Height; y += 4) {
+        const uint8_t* row = ink.Row(y);
+        for (int x = 0; x < ink.Width; ++x)
+            ++hist[row[x]];
+    }
+    uint64_t printed = 0;
+    for (int v = SomethingPrinted; v < 256; ++v)
+        printed += hist[size_t(v)];
+    if (printed == 0)
+        return 255;
+    const uint64_t wanted = printed * 3 / 4;
+    uint64_t seen = 0;
+    for (int v = SomethingPrinted; v < 256; ++v) {
+        seen += hist[size_t(v)];
+        if (seen >= wanted)
+            return v;
+    }
+    return 255;
+}
+
+} // namespace
+
+TInkRuns FindInkRuns(const TPlane& ink)
+{
+    TInkRuns runs;
+    runs.Width = ink.Width;
+    runs.Height = ink.Height;
+    runs.PenLevel = std::max<double>(2 * SomethingPrinted, PenLevelOf(ink));
+    runs.Threshold = uint8_t(std::lround(runs.PenLevel / 2));
+    const uint8_t threshold = runs.Threshold;
+
+    // One pass down the rows with an open run per column; runs come out in
+    // the order they close and are then sorted into their columns.
+    struct TClosed {
+        int32_t X;
+        TColumnRun Run;
+    };
+    std::vector<TClosed> closed;
+    closed.reserve(size_t(ink.Width) * 16);
+    std::vector<int32_t> open(size_t(ink.Width), -1);
+    // Open runs per block of 32 columns: a block with no ink and no open run
+    // is passed over whole.
+    constexpr int Block = 32;
+    const int blocks = (ink.Width + Block - 1) / Block;
+    std::vector<int32_t> openInBlock(size_t(blocks), 0);
+    for (int y = 0; y <= ink.Height; ++y) {
+        const uint8_t* row = y < ink.Height ? ink.Row(y) : nullptr;
+        for (int b = 0; b < blocks; ++b) {
+            const int x0 = b * Block, x1 = std::min(ink.Width, x0 + Block);
+            if (row) {
+                uint8_t most = 0;
+                for (int x = x0; x < x1; ++x)
+                    most = std::max(most, row[x]);
+                if (most < threshold && openInBlock[size_t(b)] == 0)
+                    continue;
+            } else if (openInBlock[size_t(b)] == 0) {
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                const bool inked = row && row[x] >= threshold;
+                int32_t& start = open[size_t(x)];
+                if (inked && start < 0) {
+                    start = y;
+                    ++openInBlock[size_t(b)];
+                } else if (!inked && start >= 0) {
+                    closed.push_back({x, {start, y}});
+                    start = -1;
+                    --openInBlock[size_t(b)];
+                }
+            }
+        }
+    }
+
+    runs.ColumnStart.assign(size_t(ink.Width) + 1, 0);
+    for (const TClosed& c : closed)
+        ++runs.ColumnStart[size_t(c.X) + 1];
+    for (int x = 0; x < ink.Width; ++x)
+        runs.ColumnStart[size_t(x) + 1] += runs.ColumnStart[size_t(x)];
+    runs.Runs.resize(closed.size());
+    std::vector<int32_t> next(runs.ColumnStart.begin(), runs.ColumnStart.end() - 1);
+    // Within a column runs close top down, so the counting sort keeps them in order.
+    for (const TClosed& c : closed)
+        runs.Runs[size_t(next[size_t(c.X)]++)] = c.Run;
+    return runs;
+}

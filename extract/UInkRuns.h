@@ -1,0 +1,38 @@
+#pragma once
+// The pen's ink as vertical runs: in each column of the straightened sheet,
+// the stretches of pixels dark enough to be pen. A trace crosses a column as
+// one run (a dot where it runs flat, a bar where it runs steep); the tracer,
+// the pulse finder and the layout all read the sheet through these runs.
+
+#include "UPlane.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct TColumnRun {
+    int32_t Top = 0;    // first inked row
+    int32_t Bottom = 0; // one past the last
+    int32_t Length() const { return Bottom - Top; }
+};
+
+struct TInkRuns {
+    int Width = 0;
+    int Height = 0;
+    // The darkness of the pen's core (what most of the trace's middle shows)
+    // and the least darkness counted as pen: half of it, as an edge is.
+    double PenLevel = 255;
+    uint8_t Threshold = 128;
+    // Runs of column x are Runs[ColumnStart[x] .. ColumnStart[x + 1]), top down.
+    std::vector<int32_t> ColumnStart;
+    std::vector<TColumnRun> Runs;
+
+    std::span<const TColumnRun> Column(int x) const
+    {
+        return {Runs.data() + ColumnStart[size_t(x)], Runs.data() + ColumnStart[size_t(x) + 1]};
+    }
+    // Index of a run of column x in Runs.
+    int32_t First(int x) const { return ColumnStart[size_t(x)]; }
+};
+
+TInkRuns FindInkRuns(const TPlane& ink);

@@ -1,0 +1,269 @@
+#include "ULayout.h"
+
+#include "UErrors.h"
+#include "UStrings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A mark is at a column boundary when within this of where time puts it.
+constexpr double BoundaryToleranceMm = 2.5;
+// A row printed for this long (±) is the usual 10 s record.
+constexpr double RecordS = 10;
+constexpr double RecordToleranceS = 0.6;
+// A printed name belongs to the panel starting this far before or after it.
+constexpr double NameBeforeMm = 6;
+constexpr double NameAfterMm = 25;
+// ... and to the row whose baseline is nearest, within this share of the pitch.
+constexpr double NameRowShare = 0.75;
+
+using TLeadRow = std::vector<TLead>;
+
+// The standard order of each layout's panel rows.
+std::vector<TLeadRow> PanelOrder(int columns)
+{
+    using enum TLead;
+    switch (columns) {
+    case 4: return {{I, aVR, V1, V4}, {II, aVL, V2, V5}, {III, aVF, V3, V6}};
+    case 2: return {{I, V1}, {II, V2}, {III, V3}, {aVR, V4}, {aVL, V5}, {aVF, V6}};
+    case 1: return {{I}, {II}, {III}, {aVR}, {aVL}, {aVF}, {V1}, {V2}, {V3}, {V4}, {V5}, {V6}};
+    default: return {};
+    }
+}
+
+// The leads of the rhythm strips under the panels, top down.
+std::vector<TLead> RhythmOrder(int strips)
+{
+    using enum TLead;
+    switch (strips) {
+    case 0: return {};
+    case 1: return {II};
+    case 2: return {V1, II};
+    case 3: return {V1, II, V5};
+    default: return std::vector<TLead>(size_t(strips), II);
+    }
+}
+
+std::string ShapeName(const TLayoutShape& s)
+{
+    std::string name = std::to_string(s.PanelRows);
+    name += 'x';
+    name += std::to_string(s.Columns);
+    if (s.RhythmRows > 0) {
+        name += '+';
+        name += std::to_string(s.RhythmRows);
+    }
+    return name;
+}
+
+// Where a row's panel boundaries fall by time alone: the record split evenly.
+double EvenBoundary(const TLayoutRow& row, int j, int columns, double pxPerSecond)
+{
+    double length = row.EndX - row.StartX;
+    if (std::abs(length / pxPerSecond - RecordS) < RecordToleranceS)
+        length = RecordS * pxPerSecond;
+    return row.StartX + length * j / columns;
+}
+
+bool MarkNear(const TLayoutRow& row, double x, double tolerance, double* at = nullptr)
+{
+    double best = tolerance;
+    bool found = false;
+    for (const double m : row.Marks)
+        if (std::abs(m - x) <= best) {
+            best = std::abs(m - x);
+            found = true;
+            if (at)
+                *at = m;
+        }
+    return found;
+}
+
+// How many columns a row's marks say it has: 4 when a quarter boundary is
+// marked, 2 when only the half is, else 1.
+int MarkedColumns(const TLayoutRow& row, double tolerance, double pxPerSecond)
+{
+    const bool quarter = MarkNear(row, EvenBoundary(row, 1, 4, pxPerSecond), tolerance)
+                         || MarkNear(row, EvenBoundary(row, 3, 4, pxPerSecond), tolerance);
+    if (quarter)
+        return 4;
+    return MarkNear(row, EvenBoundary(row, 1, 2, pxPerSecond), tolerance) ? 2 : 1;
+}
+
+// The shape the rows show: the rows with column marks are the panel rows.
+TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, double tolerance, double pxPerSecond)
+{
+    const int n = int(rows.size());
+    std::array<int, 5> kinds{};
+    for (const TLayoutRow& row : rows)
+        ++kinds[size_t(MarkedColumns(row, tolerance, pxPerSecond))];
+    // A stray mark on one of many long rows does not make panels.
+    if (n >= 3 && (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6)))
+        return {3, 4, n - 3};
+    if (n >= 6 && (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8)))
+        return {6, 2, n - 6};
+    // No marks: the count of rows tells.
+    if (n >= 12)
+        return {12, 1, n - 12};
+    if (n >= 7)
+        return {6, 2, n - 6};
+    if (n >= 3)
+        return {3, 4, n - 3};
+    return {n, 4, 0};
+}
+
+// Which rows hold panels: the marked ones when they are as many as the
+// shape wants, else the top ones.
+std::vector<bool> PanelRows(const std::vector<TLayoutRow>& rows, const TLayoutShape& shape, double tolerance,
+                            double pxPerSecond)
+{
+    std::vector<bool> panel(rows.size(), false);
+    int marked = 0;
+    for (const TLayoutRow& row : rows)
+        marked += MarkedColumns(row, tolerance, pxPerSecond) == shape.Columns;
+    if (shape.Columns > 1 && marked == shape.PanelRows) {
+        for (size_t k = 0; k < rows.size(); ++k)
+            panel[k] = MarkedColumns(rows[k], tolerance, pxPerSecond) == shape.Columns;
+        return panel;
+    }
+    for (int k = 0; k < std::min<int>(shape.PanelRows, int(rows.size())); ++k)
+        panel[size_t(k)] = true;
+    return panel;
+}
+
+// The row a printed name belongs to: the nearest baseline, if near enough.
+int RowOfName(const std::vector<TLayoutRow>& rows, const TLabelRead& name)
+{
+    const double cy = 0.5 * (name.Top + name.Bottom);
+    int best = -1;
+    double bestD = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const double d = std::abs(cy - rows[k].Y);
+        if (d < bestD)
+            bestD = d, best = int(k);
+    }
+    if (best < 0)
+        return -1;
+    double pitch = std::numeric_limits<double>::infinity();
+    if (best > 0)
+        pitch = std::min(pitch, rows[size_t(best)].Y - rows[size_t(best) - 1].Y);
+    if (best + 1 < int(rows.size()))
+        pitch = std::min(pitch, rows[size_t(best) + 1].Y - rows[size_t(best)].Y);
+    return bestD <= NameRowShare * pitch ? best : -1;
+}
+
+// Printed names decide the leads where they were read: each name goes to
+// the panel of its row that starts nearest before it.
+void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
+                double pxPerMmX)
+{
+    std::vector<bool> used(labels.size(), false);
+    for (TLayoutPanel& panel : layout.Panels) {
+        int best = -1;
+        double bestD = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (used[i] || RowOfName(rows, labels[i]) != panel.Row)
+                continue;
+            const double d = labels[i].Left - panel.Left;
+            if (d < -NameBeforeMm * pxPerMmX || d > NameAfterMm * pxPerMmX || d >= panel.Right - panel.Left)
+                continue;
+            if (std::abs(d) < bestD)
+                bestD = std::abs(d), best = int(i);
+        }
+        if (best >= 0) {
+            used[size_t(best)] = true;
+            panel.Lead = labels[size_t(best)].Lead;
+            panel.NameRead = true;
+        }
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& LayoutShapeNames()
+{
+    static const std::vector<std::string> names = {"3x4", "3x4+1", "3x4+2", "3x4+3", "6x2",
+                                                   "6x2+1", "12x1", "12x1+1"};
+    return names;
+}
+
+bool ParseLayoutName(const std::string& name, TLayoutShape& shape)
+{
+    for (const std::string& known : LayoutShapeNames())
+        if (known == name) {
+            const size_t x = name.find('x'), plus = name.find('+');
+            shape.PanelRows = std::stoi(name.substr(0, x));
+            shape.Columns = std::stoi(name.substr(x + 1, plus == std::string::npos ? std::string::npos : plus - x - 1));
+            shape.RhythmRows = plus == std::string::npos ? 0 : std::stoi(name.substr(plus + 1));
+            return true;
+        }
+    return false;
+}
+
+TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
+                   const std::string& forced, double pxPerMmX, double pxPerSecond)
+{
+    if (rows.empty())
+        RaiseError(FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}));
+    const double tolerance = BoundaryToleranceMm * pxPerMmX;
+    TLayoutShape shape;
+    if (!forced.empty()) {
+        if (!ParseLayoutName(forced, shape)) {
+            std::string known;
+            for (const std::string& n : LayoutShapeNames())
+                known += (known.empty() ? "" : ", ") + n;
+            RaiseError(FormatText(Msg::UnknownLayout, {forced, known}));
+        }
+        const int needed = shape.PanelRows + shape.RhythmRows;
+        if (int(rows.size()) < needed)
+            RaiseError(FormatText(Msg::NoLayoutFound, {FormatText(Msg::LayoutNeedsRows,
+                                                                  {forced, std::to_string(needed), std::to_string(rows.size())})}));
+    } else {
+        shape = ShapeOf(rows, tolerance, pxPerSecond);
+    }
+
+    TLayout layout;
+    layout.Name = ShapeName(shape);
+    layout.PanelRows = shape.PanelRows;
+    layout.Columns = shape.Columns;
+    layout.RhythmRows = shape.RhythmRows;
+    const std::vector<TLeadRow> order = PanelOrder(shape.Columns);
+    const std::vector<TLead> rhythm = RhythmOrder(shape.RhythmRows);
+    const std::vector<bool> panelRow = PanelRows(rows, shape, tolerance, pxPerSecond);
+    int panelIndex = 0, rhythmIndex = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const TLayoutRow& row = rows[k];
+        if (panelRow[k] && panelIndex < shape.PanelRows) {
+            const TLeadRow& leads = order[size_t(panelIndex) % order.size()];
+            double left = row.StartX;
+            for (int j = 0; j < shape.Columns; ++j) {
+                double right = j + 1 == shape.Columns ? row.EndX : EvenBoundary(row, j + 1, shape.Columns, pxPerSecond);
+                if (j + 1 < shape.Columns)
+                    MarkNear(row, right, tolerance, &right);
+                TLayoutPanel panel;
+                panel.Row = int(k);
+                panel.Left = left;
+                panel.Right = std::max(left, right);
+                panel.Lead = leads[size_t(j) % leads.size()];
+                layout.Panels.push_back(panel);
+                left = right;
+            }
+            ++panelIndex;
+        } else if (!panelRow[k] && rhythmIndex < shape.RhythmRows) {
+            TLayoutPanel panel;
+            panel.Row = int(k);
+            panel.Left = row.StartX;
+            panel.Right = row.EndX;
+            panel.Lead = rhythm[size_t(rhythmIndex)];
+            panel.Rhythm = true;
+            layout.Panels.push_back(panel);
+            ++rhythmIndex;
+        }
+    }
+    ApplyNames(layout, rows, labels, pxPerMmX);
+    return layout;
+}

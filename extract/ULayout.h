@@ -1,0 +1,51 @@
+#pragma once
+// The layout of a chart: which rows hold panels side by side and which one
+// long rhythm strip, where each panel begins and ends, and which lead each
+// shows (the printed names where they were read, else the layout's
+// standard order).
+
+#include "ULeadLabels.h"
+#include "ULeadNames.h"
+
+#include <string>
+#include <vector>
+
+struct TLayoutRow {
+    double Y = 0;      // baseline
+    double StartX = 0; // record time 0 of the row: after its pulse, where its trace begins
+    double EndX = 0;   // where its trace ends
+    // Columns where the row shows a panel boundary: a separator mark, a break.
+    std::vector<double> Marks;
+};
+
+struct TLayoutPanel {
+    int Row = 0;
+    double Left = 0; // sheet columns of the panel, Right exclusive
+    double Right = 0;
+    TLead Lead = TLead::I;
+    bool NameRead = false;
+    bool Rhythm = false;
+};
+
+struct TLayout {
+    std::string Name; // "3x4+1"
+    int PanelRows = 0;
+    int Columns = 0;
+    int RhythmRows = 0;
+    std::vector<TLayoutPanel> Panels;
+};
+
+// A layout name as --layout takes it: panel rows, columns, rhythm strips.
+struct TLayoutShape {
+    int PanelRows = 0;
+    int Columns = 0;
+    int RhythmRows = 0;
+};
+
+const std::vector<std::string>& LayoutShapeNames();
+bool ParseLayoutName(const std::string& name, TLayoutShape& shape);
+
+// `rows` top down; `forced` "" or one of LayoutShapeNames(). Raises
+// Msg::NoLayoutFound saying what was missing.
+TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
+                   const std::string& forced, double pxPerMmX, double pxPerSecond);

@@ -1,0 +1,144 @@
+#include "UPulse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The shortest upright a pulse has (1 mV at 5 mm/mV, less a margin).
+constexpr double MinUprightMm = 3;
+// Upright strokes of one rectangle start within this much of each other.
+constexpr double SameTopMm = 0.6;
+// Width of the pulse: 0.2 s at 12.5 .. 50 mm/s, with margins.
+constexpr double MinWidthMm = 1.8;
+constexpr double MaxWidthMm = 12;
+// How far from the row's ink ends the pulse may stand: within the row's ink
+// (joined to the trace) or just before it (a pulse that stands apart is not
+// counted as the row's long ink).
+constexpr double EndReachMm = 30;
+constexpr double EndSlackMm = 15;
+// Shares of the columns between the uprights that carry the top line, and
+// that may hold ink in the rectangle's inside (another row's wave).
+constexpr double TopLineShare = 0.7;
+constexpr double InsideShare = 0.2;
+// A top line is a pen line, not a block.
+constexpr double MaxLineMm = 1.2;
+
+struct TUpright {
+    double X = 0; // centre
+    int Left = 0; // columns, Right exclusive
+    int Right = 0;
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+};
+
+// The longest run of column x reaching into [above, below).
+std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, double below)
+{
+    std::optional<TColumnRun> best;
+    for (const TColumnRun& r : runs.Column(x))
+        if (r.Bottom > above && r.Top < below && (!best || r.Length() > best->Length()))
+            best = r;
+    return best;
+}
+
+// Upright strokes in columns [from, to): neighbouring columns whose long
+// runs start and end together.
+std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double above, double below, double minLength,
+                               double same)
+{
+    std::vector<TUpright> found;
+    std::optional<TUpright> open;
+    for (int x = from; x <= to; ++x) {
+        std::optional<TColumnRun> r;
+        if (x < to)
+            r = Longest(runs, x, above, below);
+        const bool tall = r && r->Length() >= minLength;
+        if (open && (!tall || std::abs(r->Top - open->Top) > same || std::abs(r->Bottom - open->Bottom) > same)) {
+            open->X = 0.5 * (open->Left + open->Right);
+            found.push_back(*open);
+            open.reset();
+        }
+        if (tall) {
+            if (!open)
+                open = TUpright{0, x, x + 1, r->Top, r->Bottom};
+            open->Right = x + 1;
+            open->Top = std::min(open->Top, r->Top);
+            open->Bottom = std::max(open->Bottom, r->Bottom);
+        }
+    }
+    return found;
+}
+
+// The rectangle between two uprights, if it is one: the top line joins
+// them, the inside is empty.
+std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, const TUpright& fall, double pxPerMmY)
+{
+    const int from = rise.Right, to = fall.Left;
+    if (to <= from)
+        return std::nullopt;
+    const double same = SameTopMm * pxPerMmY;
+    const int32_t top = std::min(rise.Top, fall.Top);
+    const int32_t foot = rise.Bottom;
+    int onTop = 0, inside = 0;
+    std::vector<double> centres, pens;
+    for (int x = from; x < to; ++x) {
+        bool lined = false, filled = false;
+        for (const TColumnRun& r : runs.Column(x)) {
+            if (std::abs(r.Top - top) <= same && r.Length() <= MaxLineMm * pxPerMmY) {
+                lined = true;
+                centres.push_back(0.5 * (r.Top + r.Bottom));
+                pens.push_back(r.Length());
+            } else if (r.Bottom > top + 2 * same && r.Top < foot - 2 * same) {
+                filled = true;
+            }
+        }
+        onTop += lined;
+        inside += filled;
+    }
+    const int n = to - from;
+    if (onTop < TopLineShare * n || inside > InsideShare * n)
+        return std::nullopt;
+    auto middle = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    TPulse p;
+    p.Found = true;
+    p.RiseX = rise.X;
+    p.FallX = fall.X;
+    p.TopY = middle(centres);
+    p.FootY = foot - middle(pens) / 2;
+    p.Left = rise.Left;
+    p.Right = fall.Right;
+    return p;
+}
+
+} // namespace
+
+TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
+                 double pxPerMmY)
+{
+    const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
+    const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
+    const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
+    // The start of the row first: most printers put the pulse there.
+    for (const bool atEnd : {false, true}) {
+        const int from = std::max(0, atEnd ? right - reach : left - slack);
+        const int to = std::min(runs.Width, atEnd ? right + slack : left + reach);
+        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same);
+        for (size_t i = 0; i < ups.size(); ++i)
+            for (size_t j = i + 1; j < ups.size(); ++j) {
+                const double width = ups[j].X - ups[i].X;
+                if (width < minWidth || width > maxWidth || std::abs(ups[i].Top - ups[j].Top) > same)
+                    continue;
+                if (std::optional<TPulse> p = Rectangle(runs, ups[i], ups[j], pxPerMmY)) {
+                    p->AtEnd = atEnd;
+                    return *p;
+                }
+            }
+    }
+    return {};
+}

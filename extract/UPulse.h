@@ -1,0 +1,25 @@
+#pragma once
+// The calibration pulse printed at one end of a row: a 1 mV step held for
+// 0.2 s, drawn as a rectangle standing on the row's baseline. Its height
+// gives the gain, its width the paper speed, its foot the row's 0 mV.
+
+#include "UInkRuns.h"
+
+struct TPulse {
+    bool Found = false;
+    bool AtEnd = false; // printed after the row's trace rather than before it
+    double RiseX = 0;   // the two upright strokes' centres, sheet columns
+    double FallX = 0;
+    double TopY = 0;  // the top line's centre
+    double FootY = 0; // where the uprights stand: the row's 0 mV
+    // The columns the pulse's ink covers, Right exclusive.
+    int Left = 0;
+    int Right = 0;
+    double HeightPx() const { return FootY - TopY; }
+    double WidthPx() const { return FallX - RiseX; }
+};
+
+// The pulse of a row whose ink spans columns [left, right); `above` and
+// `below` bound the sheet rows the pulse may occupy.
+TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
+                 double pxPerMmY);

@@ -1,0 +1,22 @@
+#pragma once
+// One row's trace followed column by column as one curve: in each column the
+// run of ink the pen left there, chosen for continuity with its neighbours
+// (the pen never lifts), so that another row's tall wave reaching into this
+// row is passed by, and short breaks in a faint line are bridged.
+
+#include "UInkRuns.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TFollowBand {
+    double Y = 0;      // the row's baseline, roughly
+    double Top = 0;    // runs must reach into [Top, Bottom)
+    double Bottom = 0;
+    int Left = 0;      // columns to follow, Right exclusive
+    int Right = 0;
+};
+
+// Per column of [band.Left, band.Right): the index in runs.Runs of the run
+// the trace takes there, or -1 where it takes none (a break, or no trace).
+std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, double pxPerMmX, double pxPerMmY);

@@ -1,0 +1,236 @@
+#include "UTracePoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A column whose ink is this many pen widths tall holds a steep stretch.
+constexpr double SteepPens = 1.6;
+// A steep stroke crosses a pixel row in at most this many pen widths.
+constexpr double StrokePens = 1.5;
+// What a row keeps of a shared run beyond its own neighbours' ink, in pixels.
+constexpr int32_t SharedPad = 1;
+
+// The ink of one column between two rows, as a share of the pen's darkness:
+// how much of it there is, its centre, and where its ends lie (sub-pixel).
+struct TProfile {
+    double Mass = 0;
+    double Centre = 0;
+    double TopEdge = 0;
+    double BottomEdge = 0;
+};
+
+double Share(const TPlane& ink, int x, int y, double penLevel)
+{
+    if (y < 0 || y >= ink.Height)
+        return 0;
+    return std::min(1.0, ink.At(x, y) / penLevel);
+}
+
+// The run's pixels [top, bottom) and the one pixel either side that the
+// pen's edge half covers, within [clipTop, clipBottom).
+TProfile Measure(const TPlane& ink, int x, int32_t top, int32_t bottom, int32_t clipTop, int32_t clipBottom,
+                 double penLevel)
+{
+    TProfile p;
+    const int32_t from = std::max(top - 1, clipTop), to = std::min(bottom + 1, clipBottom);
+    double moment = 0;
+    for (int32_t y = from; y < to; ++y) {
+        const double w = Share(ink, x, y, penLevel);
+        p.Mass += w;
+        moment += w * (y + 0.5);
+    }
+    if (p.Mass <= 0) {
+        p.Centre = p.TopEdge = p.BottomEdge = 0.5 * (top + bottom);
+        return p;
+    }
+    p.Centre = moment / p.Mass;
+    // An end pixel covered by a share s puts the edge s into it from the inside.
+    const int32_t t = std::max(top, clipTop), b = std::min(bottom, clipBottom);
+    const double above = t - 1 >= from ? Share(ink, x, t - 1, penLevel) : 0;
+    const double below = b < to ? Share(ink, x, b, penLevel) : 0;
+    p.TopEdge = t + (1 - Share(ink, x, t, penLevel)) - above;
+    p.BottomEdge = b - (1 - Share(ink, x, b - 1, penLevel)) + below;
+    return p;
+}
+
+TProfile MeasureTaken(const TPlane& ink, const TInkRuns& runs, int x, const TTakenColumn& c)
+{
+    const TColumnRun& r = runs.Runs[size_t(c.Run)];
+    return Measure(ink, x, r.Top, r.Bottom, c.ClipTop, c.ClipBottom, runs.PenLevel);
+}
+
+} // namespace
+
+void SplitSharedRuns(std::vector<TTakenTrace>& traces, const TInkRuns& runs, int reachColumns)
+{
+    std::vector<uint8_t> takers(runs.Runs.size(), 0);
+    for (const TTakenTrace& t : traces)
+        for (const TTakenColumn& c : t.Columns)
+            if (c.Run >= 0 && takers[size_t(c.Run)] < 255)
+                ++takers[size_t(c.Run)];
+    for (TTakenTrace& t : traces) {
+        const int n = int(t.Columns.size());
+        // The row's own run nearest to column i on one side, shared by no other row.
+        auto own = [&](int i, int step) -> const TColumnRun* {
+            for (int j = i + step, k = 0; j >= 0 && j < n && k < reachColumns; j += step, ++k) {
+                const TTakenColumn& c = t.Columns[size_t(j)];
+                if (c.Run >= 0 && takers[size_t(c.Run)] == 1)
+                    return &runs.Runs[size_t(c.Run)];
+            }
+            return nullptr;
+        };
+        std::vector<TTakenColumn> split(t.Columns);
+        for (int i = 0; i < n; ++i) {
+            const TTakenColumn& c = t.Columns[size_t(i)];
+            if (c.Run < 0 || takers[size_t(c.Run)] < 2)
+                continue;
+            const TColumnRun* before = own(i, -1);
+            const TColumnRun* after = own(i, 1);
+            if (!before && !after)
+                continue;
+            int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+            for (const TColumnRun* r : {before, after})
+                if (r) {
+                    lo = std::min(lo, r->Top);
+                    hi = std::max(hi, r->Bottom);
+                }
+            TTakenColumn& s = split[size_t(i)];
+            s.ClipTop = std::max(c.ClipTop, lo - SharedPad);
+            s.ClipBottom = std::min(c.ClipBottom, hi + SharedPad);
+            if (s.ClipBottom <= s.ClipTop)
+                s.Run = -1;
+        }
+        t.Columns = std::move(split);
+    }
+}
+
+double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const TInkRuns& runs)
+{
+    std::vector<double> masses;
+    for (const TTakenTrace& t : traces)
+        for (size_t i = 0; i < t.Columns.size(); ++i)
+            if (t.Columns[i].Run >= 0)
+                masses.push_back(MeasureTaken(ink, runs, t.Left + int(i), t.Columns[i]).Mass);
+    if (masses.empty())
+        return 1;
+    // Most columns of a trace are flat: the middle mass is the pen's.
+    std::nth_element(masses.begin(), masses.begin() + masses.size() / 2, masses.end());
+    return std::max(1.0, masses[masses.size() / 2]);
+}
+
+std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth)
+{
+    const int n = int(trace.Columns.size());
+    std::vector<TProfile> profiles(static_cast<size_t>(n));
+    std::vector<bool> steep(static_cast<size_t>(n), false);
+    const double steepMass = SteepPens * penWidth, half = penWidth / 2;
+    for (int i = 0; i < n; ++i)
+        if (trace.Columns[size_t(i)].Run >= 0) {
+            profiles[size_t(i)] = MeasureTaken(ink, runs, trace.Left + i, trace.Columns[size_t(i)]);
+            steep[size_t(i)] = profiles[size_t(i)].Mass > steepMass;
+        }
+    // Whether the row's own ink covers pixel row y of column i.
+    auto inked = [&](int i, int32_t y) {
+        if (i < 0 || i >= n)
+            return false;
+        const TTakenColumn& c = trace.Columns[size_t(i)];
+        if (c.Run < 0)
+            return false;
+        const TColumnRun& r = runs.Runs[size_t(c.Run)];
+        return y >= std::max(r.Top, c.ClipTop) && y < std::min(r.Bottom, c.ClipBottom);
+    };
+    // A steep stroke crosses a pixel row in a pen's width or a little more;
+    // a wider stretch is a turn of the curve or a flat part joining it.
+    const int strokeWidth = int(std::ceil(StrokePens * penWidth)) + 1;
+
+    struct TOrdered {
+        double X;
+        double Y;
+    };
+    std::vector<TOrdered> points;
+    points.reserve(size_t(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        const TTakenColumn& c = trace.Columns[size_t(i)];
+        if (c.Run < 0)
+            continue;
+        const TProfile& p = profiles[size_t(i)];
+        const double x = trace.Left + i;
+        if (!steep[size_t(i)]) {
+            // Flat: the ink's centre is the pen's, whatever its width.
+            points.push_back({x + 0.5, p.Centre});
+            continue;
+        }
+        // Steep: each pixel row the stroke crosses holds the pen's width of
+        // ink centred on the curve; read the curve there, once per row
+        // (at the row's first steep column), leaving out the caps.
+        const TColumnRun& r = runs.Runs[size_t(c.Run)];
+        const int32_t top = std::max(r.Top, c.ClipTop), bottom = std::min(r.Bottom, c.ClipBottom);
+        // The stroke's direction orders pixel rows read at the same column.
+        double before = p.Centre, after = p.Centre;
+        for (int j = i - 1; j >= std::max(0, i - 3); --j)
+            if (trace.Columns[size_t(j)].Run >= 0) {
+                before = profiles[size_t(j)].Centre;
+                break;
+            }
+        for (int j = i + 1; j < std::min(n, i + 4); ++j)
+            if (trace.Columns[size_t(j)].Run >= 0) {
+                after = profiles[size_t(j)].Centre;
+                break;
+            }
+        const bool down = after >= before;
+        const size_t firstOfColumn = points.size();
+        for (int32_t y = top; y < bottom; ++y) {
+            if (y + 0.5 < p.TopEdge + half || y + 0.5 > p.BottomEdge - half)
+                continue;
+            int left = i, right = i;
+            while (left > i - strokeWidth && inked(left - 1, y))
+                --left;
+            while (right < i + strokeWidth && inked(right + 1, y))
+                ++right;
+            if (right - left + 1 > strokeWidth || inked(left - 1, y) || inked(right + 1, y))
+                continue;
+            bool seen = false;
+            for (int j = left; j < i && !seen; ++j)
+                seen = steep[size_t(j)];
+            if (seen)
+                continue;
+            double mass = 0, moment = 0;
+            for (int j = left - 1; j <= right + 1; ++j) {
+                const int cx = trace.Left + j;
+                if (cx < 0 || cx >= ink.Width)
+                    continue;
+                const double w = std::min(1.0, ink.At(cx, y) / runs.PenLevel);
+                mass += w;
+                moment += w * (cx + 0.5);
+            }
+            if (mass > 0)
+                points.push_back({moment / mass, y + 0.5});
+        }
+        if (!down)
+            std::reverse(points.begin() + std::ptrdiff_t(firstOfColumn), points.end());
+        // A peak or a trough: the column whose ink reaches furthest among its
+        // neighbours holds the turn, half a pen inside the ink's end.
+        const int reach = int(std::ceil(penWidth));
+        bool highest = true, lowest = true;
+        for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) {
+            if (j == i || trace.Columns[size_t(j)].Run < 0)
+                continue;
+            const TProfile& q = profiles[size_t(j)];
+            highest = highest && (q.TopEdge > p.TopEdge || (q.TopEdge == p.TopEdge && j > i));
+            lowest = lowest && (q.BottomEdge < p.BottomEdge || (q.BottomEdge == p.BottomEdge && j > i));
+        }
+        if (highest)
+            points.push_back({x + 0.5, p.TopEdge + half});
+        if (lowest)
+            points.push_back({x + 0.5, p.BottomEdge - half});
+    }
+    std::stable_sort(points.begin(), points.end(), [](const TOrdered& a, const TOrdered& b) { return a.X < b.X; });
+    std::vector<TPointD> out;
+    out.reserve(points.size());
+    for (const TOrdered& q : points)
+        out.push_back({q.X, q.Y});
+    return out;
+}

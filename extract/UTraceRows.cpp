@@ -1,0 +1,211 @@
+#include "UTraceRows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A trace runs on for seconds; a printed word or a grid mark is a few
+// millimetres long at most.
+constexpr double LongInkMm = 8;
+// Rows of a chart lie a centimetre or more apart (12 leads on a page).
+constexpr double MinRowPitchMm = 7;
+// The densest lines of a row: its baseline, within this much of the peak.
+constexpr double RowSmoothMm = 1;
+// A row whose baseline holds less than this share of the densest row's ink
+// is text or a rule, not a trace.
+constexpr double WeakRowShare = 0.3;
+// Gaps within one row's ink: a column break or a faint stretch, never this long.
+constexpr double RowGapMm = 25;
+// A pen line that stays on one pixel row this long is a ruled line (a frame,
+// a box round the chart), not a trace: a trace has noise and wander.
+constexpr double RuleMm = 20;
+constexpr double RuleThicknessMm = 0.5;
+// A row of ink much shorter than the longest one is a stray mark or shadow.
+constexpr double ShortRowShare = 0.3;
+// No pen is this thick; a run this tall on a baseline is a shadow or a block.
+constexpr double ThickPenMm = 1.2;
+// How far from its baseline a row's ink is looked for when measuring its span.
+constexpr double RowReachMm = 6;
+
+// Thin runs that continue unchanged (within a pixel of where the line began,
+// as a straightened line wavers) through the neighbouring columns for RuleMm
+// or more.
+std::vector<bool> RuledRuns(const TInkRuns& runs, double pxPerMmX, double pxPerMmY)
+{
+    const int32_t thin = std::max(2, int(std::lround(RuleThicknessMm * pxPerMmY)));
+    struct TChain {
+        int32_t Count = 0; // columns of the chain before this run
+        int32_t Top = 0;   // where the chain began
+        int32_t Bottom = 0;
+    };
+    std::vector<TChain> left(runs.Runs.size()), right(runs.Runs.size());
+    auto chain = [&](int from, int to, int step, std::vector<TChain>& chains) {
+        for (int x = from; x != to; x += step)
+            for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i)
+                chains[size_t(i)] = {0, runs.Runs[size_t(i)].Top, runs.Runs[size_t(i)].Bottom};
+        for (int x = from + step; x != to; x += step) {
+            const int p = x - step;
+            int32_t i = runs.First(x), j = runs.First(p);
+            const int32_t iEnd = runs.First(x + 1), jEnd = runs.First(p + 1);
+            while (i < iEnd && j < jEnd) {
+                const TColumnRun& a = runs.Runs[size_t(i)];
+                const TColumnRun& b = runs.Runs[size_t(j)];
+                const TChain& c = chains[size_t(j)];
+                if (a.Length() <= thin && b.Length() <= thin && std::abs(a.Top - c.Top) <= 1
+                    && std::abs(a.Bottom - c.Bottom) <= 1)
+                    chains[size_t(i)] = {c.Count + 1, c.Top, c.Bottom};
+                if (a.Bottom < b.Bottom)
+                    ++i;
+                else
+                    ++j;
+            }
+        }
+    };
+    if (runs.Width > 0) {
+        chain(0, runs.Width, 1, left);
+        chain(runs.Width - 1, -1, -1, right);
+    }
+    std::vector<bool> ruled(runs.Runs.size());
+    const double rule = RuleMm * pxPerMmX;
+    for (size_t i = 0; i < runs.Runs.size(); ++i)
+        ruled[i] = left[i].Count + right[i].Count + 1 >= rule;
+    return ruled;
+}
+
+// Box filter of half-width r, twice (a triangle).
+std::vector<double> Smooth(const std::vector<double>& v, int r)
+{
+    std::vector<double> a(v), b(v.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        double sum = 0;
+        const int n = int(a.size());
+        for (int i = 0; i < std::min(n, r); ++i)
+            sum += a[size_t(i)];
+        for (int i = 0; i < n; ++i) {
+            if (i + r < n)
+                sum += a[size_t(i + r)];
+            if (i - r - 1 >= 0)
+                sum -= a[size_t(i - r - 1)];
+            b[size_t(i)] = sum / (2 * r + 1);
+        }
+        std::swap(a, b);
+    }
+    return a;
+}
+
+// The span of columns where the row's long ink lies within `reach` rows of
+// its baseline: the longest stretch, bridging gaps shorter than `gap`.
+void RowSpan(TTraceRow& row, const TInkRuns& runs, const std::vector<bool>& longRun, double reach, int gap)
+{
+    int bestLeft = 0, bestRight = 0, bestCount = 0;
+    int left = -1, last = -1, count = 0;
+    for (int x = 0; x <= runs.Width; ++x) {
+        bool covered = false;
+        if (x < runs.Width)
+            for (int32_t i = runs.First(x); i < runs.First(x + 1) && !covered; ++i) {
+                // A run that passes through the whole reach is a line across
+                // the rows (a frame's side), unless the row's own ink ends in it.
+                const TColumnRun& r = runs.Runs[size_t(i)];
+                const bool endsNear = std::abs(r.Top - row.Y) < reach || std::abs(r.Bottom - row.Y) < reach;
+                covered = longRun[size_t(i)] && endsNear;
+            }
+        if (covered && left >= 0 && x - last > gap) {
+            if (count > bestCount)
+                bestLeft = left, bestRight = last + 1, bestCount = count;
+            left = -1;
+        }
+        if (covered) {
+            if (left < 0)
+                left = x, count = 0;
+            last = x;
+            ++count;
+        }
+    }
+    if (left >= 0 && count > bestCount)
+        bestLeft = left, bestRight = last + 1;
+    row.Left = bestLeft;
+    row.Right = bestRight;
+}
+
+} // namespace
+
+std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, const TInkComponents& components, double pxPerMmX,
+                                     double pxPerMmY)
+{
+    const std::vector<bool> ruled = RuledRuns(runs, pxPerMmX, pxPerMmY);
+    std::vector<bool> longRun(runs.Runs.size());
+    for (size_t i = 0; i < runs.Runs.size(); ++i)
+        longRun[i] = !ruled[i] && components.Items[size_t(components.OfRun[i])].Width() >= LongInkMm * pxPerMmX;
+
+    // How many columns hold long ink at each row of the sheet.
+    std::vector<double> density(size_t(runs.Height) + 1, 0);
+    for (size_t i = 0; i < runs.Runs.size(); ++i)
+        if (longRun[i]) {
+            density[size_t(runs.Runs[i].Top)] += 1;
+            density[size_t(runs.Runs[i].Bottom)] -= 1;
+        }
+    for (size_t y = 1; y < density.size(); ++y)
+        density[y] += density[y - 1];
+    density.pop_back();
+    const std::vector<double> smooth = Smooth(density, std::max(1, int(std::lround(RowSmoothMm * pxPerMmY))));
+
+    const int half = std::max(2, int(std::lround(MinRowPitchMm * pxPerMmY / 2)));
+    std::vector<int> peaks;
+    const double top = smooth.empty() ? 0 : *std::max_element(smooth.begin(), smooth.end());
+    for (int y = 0; y < runs.Height; ++y) {
+        const double v = smooth[size_t(y)];
+        if (v <= 0 || v < WeakRowShare * top)
+            continue;
+        bool highest = true;
+        for (int d = -half; d <= half && highest; ++d) {
+            const int z = y + d;
+            if (z < 0 || z >= runs.Height || z == y)
+                continue;
+            // The first of equal values wins, so a flat top gives one peak.
+            highest = smooth[size_t(z)] < v || (smooth[size_t(z)] == v && z > y);
+        }
+        if (highest)
+            peaks.push_back(y);
+    }
+
+    std::vector<TTraceRow> rows;
+    std::vector<int32_t> lengths;
+    for (const int y : peaks) {
+        // A pen crosses the line of its baseline as thin runs; a shadow or a
+        // block of print as tall ones.
+        lengths.clear();
+        for (int x = 0; x < runs.Width; ++x)
+            for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i)
+                if (longRun[size_t(i)] && runs.Runs[size_t(i)].Top <= y && runs.Runs[size_t(i)].Bottom > y)
+                    lengths.push_back(runs.Runs[size_t(i)].Length());
+        if (lengths.empty())
+            continue;
+        std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+        if (lengths[lengths.size() / 2] > ThickPenMm * pxPerMmY)
+            continue;
+        // The peak's centre of mass within the smoothing width: sub-pixel.
+        const int r = std::max(1, int(std::lround(RowSmoothMm * pxPerMmY)));
+        double sum = 0, moment = 0;
+        for (int z = std::max(0, y - r); z <= std::min(runs.Height - 1, y + r); ++z) {
+            sum += density[size_t(z)];
+            moment += density[size_t(z)] * z;
+        }
+        TTraceRow row;
+        row.Y = sum > 0 ? moment / sum : y;
+        rows.push_back(row);
+    }
+    for (size_t k = 0; k < rows.size(); ++k) {
+        double reach = RowReachMm * pxPerMmY;
+        if (k > 0)
+            reach = std::min(reach, (rows[k].Y - rows[k - 1].Y) / 2.5);
+        if (k + 1 < rows.size())
+            reach = std::min(reach, (rows[k + 1].Y - rows[k].Y) / 2.5);
+        RowSpan(rows[k], runs, longRun, reach, int(std::lround(RowGapMm * pxPerMmX)));
+    }
+    int longest = 0;
+    for (const TTraceRow& row : rows)
+        longest = std::max(longest, row.Right - row.Left);
+    std::erase_if(rows, [&](const TTraceRow& row) { return row.Right - row.Left < ShortRowShare * longest; });
+    return rows;
+}

@@ -1,0 +1,215 @@
+// tavellin-cli extract as a process: usage errors, a chart that fails next
+// to one that does not, results that do not depend on --jobs, and each
+// output form where it is asked for.
+
+#include "CliProcess.h"
+#include "TempFolder.h"
+#include "TestData.h"
+#include "UBmpFile.h"
+#include "UExtract.h"
+#include "UFileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExtractTest : public testing::Test {
+protected:
+    TCliRun Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "extract");
+        return RunTool(args, Dir);
+    }
+
+    std::string Path(const std::string& name) const { return Dir.File(name); }
+
+    std::vector<std::string> Names(const fs::path& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // A chart the road reads: a dev chart by a name of the test's own.
+    std::string GoodChart(const std::string& name)
+    {
+        const fs::path chart = Dir / name;
+        fs::create_symlink(SharedTestData("ecg/truth/dc002.png"), chart);
+        return chart.string();
+    }
+
+    // White paper: neither grid nor trace.
+    std::string BlankChart(const std::string& name)
+    {
+        TBitmap blank(400, 300, TPixelFormat::pf24bit);
+        blank.FillBytes(255);
+        SaveBitmapFile(blank, Path(name));
+        return Path(name);
+    }
+
+    TTempFolder Dir;
+};
+
+// The report's figures without the step times, which differ run to run.
+std::string WithoutTimes(const std::string& report)
+{
+    std::stringstream in(report);
+    std::string line, kept;
+    while (std::getline(in, line))
+        if (line.find("\"ms\"") == std::string::npos && line.find("\"total_ms\"") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+} // namespace
+
+TEST_F(ExtractTest, UsageErrorsWriteNothing)
+{
+    const std::string a = BlankChart("a.bmp"), b = BlankChart("b.bmp");
+    fs::create_directory(Dir / "sub");
+    BlankChart("sub/a.bmp");
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{}, "needs at least one chart"},
+        {{a, b}, "several charts need --output-dir"},
+        {{a, "--output", Path("x.csv"), "--output-dir", Path("d")}, "exclude each other"},
+        {{a, b, "--output-dir", Path("d"), "--overlay", Path("o.png")}, "--overlay takes one chart"},
+        {{a, b, "--output-dir", Path("d"), "--report", Path("r.json")}, "--report takes one chart"},
+        {{a, "--overlays"}, "--overlays writes into --output-dir"},
+        {{a, "--output-dir", Path("d"), "--reports", "--report", Path("r.json")}, "exclude each other"},
+        {{a, "--overlay", Path("o.jpg")}, "needs the extension .png or .bmp"},
+        {{a, "--format", "xml"}, "--format takes csv, wfdb or leads"},
+        {{a, "--format", "wfdb"}, "give --output NAME or --output-dir"},
+        {{a, "--format", "wfdb", "--output", "-"}, "not '-'"},
+        {{a, "--format", "wfdb", "--output", Path("my-record")}, "letters, digits and '_'"},
+        {{a, "--rate", "0"}, "'--rate' needs a number from 1 to 10000"},
+        {{a, "--rate", "5e2"}, "'--rate' needs a number"},
+        {{a, "--rate", "20000"}, "'--rate' needs a number"},
+        {{a, "--speed", "abc"}, "'--speed' needs a number"},
+        {{a, "--gain", "0.5"}, "'--gain' needs a number"},
+        {{a, "--page", "0"}, "'--page' needs a whole number"},
+        {{a, "--layout", "5x5"}, "--layout takes one of 3x4"},
+        {{a, "--jobs", "0"}, "'--jobs' needs a whole number"},
+        {{a, "--output", a}, "is the input file"},
+        {{a, "--report", a}, "is the input file"},
+        {{a, "--output", Path("x.csv"), "--report", Path("x.csv")}, "name the same file"},
+        {{a, "--report", "-"}, "only one output can go to standard output"},
+        {{a, Path("sub/a.bmp"), "--output-dir", Path("d")}, "would both write 'a.csv'"},
+        {{"-", "-", "--output-dir", Path("d")}, "standard input ('-') can be one chart only"},
+        {{a, "--frobnicate"}, "unknown option '--frobnicate'"},
+    };
+    const std::vector<std::string> before = Names(Dir);
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.Args)
+            line += " " + arg;
+        SCOPED_TRACE(line);
+        const TCliRun run = Run(c.Args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find("tavellin-cli: extract: "), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(Names(Dir), before);
+    }
+}
+
+TEST_F(ExtractTest, HelpNamesEveryLayout)
+{
+    const TCliRun run = Run({"--help"});
+    ASSERT_EQ(run.Status, 0);
+    for (const std::string& layout : LayoutNames())
+        EXPECT_NE(run.Out.find(layout), std::string::npos) << layout;
+    const TCliRun general = RunTool({"--help"}, Dir);
+    EXPECT_NE(general.Out.find("extract"), std::string::npos);
+}
+
+// A chart without a grid fails with its reason and leaves no file; the
+// chart beside it is written whole.
+TEST_F(ExtractTest, AFailedChartWritesNothing)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const std::string good = GoodChart("good.png"), blank = BlankChart("blank.bmp");
+    const TCliRun run = Run({blank, good, "--output-dir", Path("out"), "--overlays", "--reports", "--quiet"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(blank + ": no grid found"), std::string::npos) << run.Err;
+    EXPECT_EQ(Names(Dir / "out"), (std::vector<std::string>{"good.csv", "good.overlay.png", "good.report.json"}));
+
+    const TCliRun one = Run({blank, "--output", Path("x.csv"), "--overlay", Path("x.png"), "--report", Path("x.json")});
+    EXPECT_EQ(one.Status, 1);
+    EXPECT_EQ(one.Out, "");
+    EXPECT_FALSE(fs::exists(Dir / "x.csv") || fs::exists(Dir / "x.png") || fs::exists(Dir / "x.json"));
+
+    const TCliRun full = Run({good, "--output", "/dev/full"});
+    EXPECT_EQ(full.Status, 1);
+    EXPECT_NE(full.Err.find("No space left on device"), std::string::npos) << full.Err;
+}
+
+TEST_F(ExtractTest, JobsDoNotChangeTheResults)
+{
+    REQUIRE_SHARED_TESTDATA();
+    std::vector<std::string> charts;
+    for (const char* name : {"c1.png", "c2.png", "c3.png", "c4.png"})
+        charts.push_back(GoodChart(name));
+    charts.push_back(BlankChart("c5.bmp"));
+    std::vector<std::vector<std::string>> outputs;
+    for (const char* jobs : {"1", "8"}) {
+        const std::string out = Path(std::string("out") + jobs);
+        std::vector<std::string> args = charts;
+        for (const char* a : {"--output-dir", out.c_str(), "--overlays", "--reports", "--jobs", jobs})
+            args.push_back(a);
+        EXPECT_EQ(Run(args).Status, 1); // the blank chart
+        std::vector<std::string> files;
+        for (const std::string& name : Names(out)) {
+            const std::string bytes = FileText(fs::path(out) / name);
+            files.push_back(name + "\n" + (name.ends_with(".json") ? WithoutTimes(bytes) : bytes));
+        }
+        outputs.push_back(files);
+    }
+    EXPECT_EQ(outputs[0].size(), 12u);
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
+TEST_F(ExtractTest, EachFormatWhereItIsAsked)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const std::string chart = GoodChart("dc.png");
+    const TCliRun toStdout = Run({chart});
+    ASSERT_EQ(toStdout.Status, 0) << toStdout.Err;
+    EXPECT_TRUE(toStdout.Out.starts_with("time,I,II,III,aVR,aVL,aVF,V1,V2,V3,V4,V5,V6\n0.000,"));
+    ASSERT_EQ(Run({chart, "--output", Path("x.csv")}).Status, 0);
+    EXPECT_TRUE(FileText(Dir / "x.csv") == toStdout.Out);
+
+    const TCliRun at250 = Run({chart, "--rate", "250"});
+    ASSERT_EQ(at250.Status, 0);
+    EXPECT_NE(at250.Out.find("\n0.004,"), std::string::npos);
+    EXPECT_NEAR(double(std::count(at250.Out.begin(), at250.Out.end(), '\n')),
+        std::count(toStdout.Out.begin(), toStdout.Out.end(), '\n') / 2.0, 2);
+
+    ASSERT_EQ(Run({chart, "--format", "wfdb", "--output", Path("rec.hea")}).Status, 0);
+    EXPECT_TRUE(FileText(Dir / "rec.hea").starts_with("rec 12 500 "));
+    EXPECT_NE(FileText(Dir / "rec.hea").find("rec.dat 16 1000(0)/mV 16 0 "), std::string::npos);
+    EXPECT_EQ(fs::file_size(Dir / "rec.dat") % 24, 0u);
+
+    const TCliRun leads = Run({chart, "--format", "leads", "--decimal-separator", ","});
+    ASSERT_EQ(leads.Status, 0) << leads.Err;
+    const std::string firstLine = leads.Out.substr(0, leads.Out.find("\r\n"));
+    EXPECT_EQ(std::count(firstLine.begin(), firstLine.end(), '\t'), 5);
+    EXPECT_EQ(leads.Out.find('.'), std::string::npos);
+
+    const TCliRun overlay = Run({chart, "--output", Path("y.csv"), "--overlay", Path("y.bmp"), "--report", "-"});
+    ASSERT_EQ(overlay.Status, 0) << overlay.Err;
+    EXPECT_TRUE(FileText(Dir / "y.bmp").starts_with("BM"));
+    EXPECT_TRUE(overlay.Out.starts_with("{\n  \"chart\": "));
+}
