@@ -98,69 +98,76 @@ TGlyphShape ShapeOf(std::span<const TInkRun> runs, std::span<const TInkRun> hidd
     return shape;
 }
 
-float ShapeDistance(const TGlyphShape& shape, const TGlyphModel& model)
+TGlyphReader::TGlyphReader()
 {
-    // Means over the cells seen, each cell weighed by how little of it is hidden.
-    float modelCells[Cells];
-    float shapeMean = 0, modelMean = 0, seen = 0;
-    for (int i = 0; i < Cells; ++i) {
-        modelCells[i] = float(HexDigit(model.Grid[i])) / 15.0f;
-        const float weight = std::max(0.0f, 1 - shape.Hidden[size_t(i)]);
-        modelMean += weight * modelCells[i];
-        shapeMean += weight * shape.Grid[size_t(i)];
-        seen += weight;
+    for (const TGlyphModel& m : GlyphModels()) {
+        TModel model;
+        model.Code = m.Code;
+        model.Holes = m.Holes;
+        model.LogAspect = std::log(m.Aspect);
+        float mean = 0;
+        for (int i = 0; i < Cells; ++i)
+            mean += model.Grid[size_t(i)] = float(HexDigit(m.Grid[i])) / 15.0f;
+        mean = std::max(mean / Cells, 1e-3f);
+        for (float& c : model.Grid)
+            c /= mean;
+        FModels.push_back(model);
     }
-    seen = std::max(seen, 1.0f);
-    shapeMean = std::max(shapeMean / seen, 1e-3f);
-    modelMean = std::max(modelMean / seen, 1e-3f);
-    float grid = 0;
-    for (int i = 0; i < Cells; ++i) {
-        // Hidden pixels may have been ink: the shape's share lies anywhere
-        // from what is seen to that plus what is hidden.
-        const float low = shape.Grid[size_t(i)] / shapeMean, high = low + shape.Hidden[size_t(i)] / shapeMean;
-        const float m = modelCells[i] / modelMean;
-        const float d = m < low ? low - m : m > high ? m - high : 0;
-        grid += d * d;
-    }
-    grid /= Cells;
-    const float aspect = std::log(float(shape.Box.Width()) / float(shape.Box.Height()) / model.Aspect);
-    const int holes = int(model.Holes);
-    const int holeMiss = holes < shape.Holes ? shape.Holes - holes : holes > shape.MaxHoles ? holes - shape.MaxHoles : 0;
-    return grid + AspectWeight * aspect * aspect + HoleWeight * float(holeMiss);
 }
 
-float TGlyphReading::DistanceTo(char code) const
-{
-    for (size_t i = 0; i < Codes.size(); ++i)
-        if (Codes[i] == code)
-            return Distances[i];
-    return 1e9f;
-}
-
-char TGlyphReading::Best() const
-{
-    if (Codes.empty())
-        return 0;
-    return Codes[size_t(std::min_element(Distances.begin(), Distances.end()) - Distances.begin())];
-}
-
-TGlyphReading ReadGlyph(const TGlyphShape& shape)
+TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
 {
     TGlyphReading reading;
-    for (const TGlyphModel& model : GlyphModels()) {
-        const float d = ShapeDistance(shape, model);
-        auto at = std::find(reading.Codes.begin(), reading.Codes.end(), model.Code);
-        if (at == reading.Codes.end()) {
-            reading.Codes.push_back(model.Code);
-            reading.Distances.push_back(d);
-            reading.Fonts.push_back(model.Font);
+    if (shape.Box.Width() <= 0 || shape.Box.Height() <= 0)
+        return reading;
+    // The shape's shares over their mean, each cell weighed by how little of
+    // it is hidden; hidden pixels may have been ink, so a hidden cell's share
+    // lies anywhere from what is seen to that plus what is hidden.
+    std::array<float, Cells> low{}, high{};
+    bool anyHidden = false;
+    float mean = 0, seen = 0;
+    for (int i = 0; i < Cells; ++i) {
+        const float weight = std::max(0.0f, 1 - shape.Hidden[size_t(i)]);
+        mean += weight * shape.Grid[size_t(i)];
+        seen += weight;
+        anyHidden |= shape.Hidden[size_t(i)] > 0;
+    }
+    mean = std::max(mean / std::max(seen, 1.0f), 1e-3f);
+    for (int i = 0; i < Cells; ++i) {
+        low[size_t(i)] = shape.Grid[size_t(i)] / mean;
+        high[size_t(i)] = low[size_t(i)] + shape.Hidden[size_t(i)] / mean;
+    }
+    const float logAspect = std::log(float(shape.Box.Width()) / float(shape.Box.Height()));
+    for (const TModel& m : FModels) {
+        const float a = logAspect - m.LogAspect;
+        float d = AspectWeight * a * a;
+        const int holes = int(m.Holes);
+        d += HoleWeight * float(holes < shape.Holes ? shape.Holes - holes : holes > shape.MaxHoles ? holes - shape.MaxHoles : 0);
+        float& slot = reading.Distances[size_t(m.Code)];
+        // The proportion alone may rule a model out.
+        if (d >= slot || d >= reading.BestDistance + FarMargin)
             continue;
+        float grid = 0;
+        if (anyHidden) {
+            for (int i = 0; i < Cells; ++i) {
+                const float v = m.Grid[size_t(i)];
+                const float e = v < low[size_t(i)] ? low[size_t(i)] - v : v > high[size_t(i)] ? v - high[size_t(i)] : 0;
+                grid += e * e;
+            }
+        } else {
+            for (int i = 0; i < Cells; ++i) {
+                const float e = low[size_t(i)] - m.Grid[size_t(i)];
+                grid += e * e;
+            }
         }
-        const size_t i = size_t(at - reading.Codes.begin());
-        if (d < reading.Distances[i]) {
-            reading.Distances[i] = d;
-            reading.Fonts[i] = model.Font;
+        slot = std::min(slot, d + grid / Cells);
+        if (slot < reading.BestDistance) {
+            reading.BestDistance = slot;
+            reading.Best = m.Code;
         }
     }
+    for (float& d : reading.Distances)
+        if (d > reading.BestDistance + FarMargin)
+            d = FarDistance;
     return reading;
 }

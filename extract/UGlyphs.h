@@ -24,17 +24,33 @@ struct TGlyphShape {
 // all inside `box`.
 TGlyphShape ShapeOf(std::span<const TInkRun> runs, std::span<const TInkRun> hidden, const TInkBox& box);
 
-// How far a shape is from each character: the nearest of its fonts, 0 for
-// the same shape, growing with the difference.
+// How far a shape is from each character of the table: that of the
+// nearest of its fonts, 0 for the same shape, growing with the difference.
+// FarDistance stands for anything further than the best by more than
+// FarMargin, which no reading needs to tell apart.
+inline constexpr float FarDistance = 4.0f;
+inline constexpr float FarMargin = 1.5f;
+
 struct TGlyphReading {
-    std::vector<char> Codes;       // every character of the table, once
-    std::vector<float> Distances;  // per code
-    std::vector<uint8_t> Fonts;    // per code: the font of the nearest model
-    float DistanceTo(char code) const;
-    char Best() const;
+    std::array<float, 128> Distances; // by character code; FarDistance for those not in the table
+    char Best = 0;
+    float BestDistance = FarDistance;
+    TGlyphReading() { Distances.fill(FarDistance); }
+    float DistanceTo(char code) const { return code > 0 ? Distances[size_t(code)] : FarDistance; }
 };
 
-TGlyphReading ReadGlyph(const TGlyphShape& shape);
+// The glyph table made ready for comparing: built once for many readings.
+class TGlyphReader {
+public:
+    TGlyphReader();
+    TGlyphReading Read(const TGlyphShape& shape) const;
 
-// The distance between a shape and one model, for callers that weigh fonts.
-float ShapeDistance(const TGlyphShape& shape, const TGlyphModel& model);
+private:
+    struct TModel {
+        char Code = 0;
+        uint8_t Holes = 0;
+        float LogAspect = 0;
+        std::array<float, GlyphGrid * GlyphGrid> Grid{}; // shares over their mean
+    };
+    std::vector<TModel> FModels;
+};

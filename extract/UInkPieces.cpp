@@ -42,7 +42,14 @@ uint8_t PenThreshold(const TPlane& ink)
     std::array<size_t, 256> histogram{};
     for (int y = 0; y < ink.Height; y += 2) {
         const uint8_t* row = ink.Row(y);
-        for (int x = 0; x < ink.Width; ++x)
+        int x = 0;
+        for (uint64_t word = 0; x + 8 <= ink.Width; x += 8) {
+            std::memcpy(&word, row + x, 8);
+            if (AnyAtLeast(word, NoiseLevel))
+                for (int k = 0; k < 8; ++k)
+                    ++histogram[row[x + k]];
+        }
+        for (; x < ink.Width; ++x)
             ++histogram[row[x]];
     }
     size_t inked = 0;

@@ -97,25 +97,31 @@ struct TLetter {
     bool Continued = false;
 };
 
-bool PenAbutsEnds(const TInkBox& box, const TPlane& ink, uint8_t threshold, const TStrokeMask* strokes)
+// The stroke pixels inside a box.
+std::vector<TInkRun> HiddenIn(const TStrokeMask& strokes, const TInkBox& box)
 {
-    for (int y : {box.Top - 2, box.Top - 1, box.Bottom, box.Bottom + 1})
-        for (int x = box.Left - 1; x <= box.Right; ++x) {
-            if (x < 0 || y < 0 || x >= ink.Width || y >= ink.Height || ink.At(x, y) < threshold)
-                continue;
-            // A long stroke the letter touches does not continue it.
-            if (!strokes || strokes->At(x, y) != TStrokeMask::Stroke)
-                return true;
+    std::vector<TInkRun> hidden;
+    for (int y = box.Top; y < box.Bottom; ++y)
+        for (int x = box.Left; x < box.Right;) {
+            while (x < box.Right && strokes.At(x, y) != TStrokeMask::Stroke)
+                ++x;
+            const int start = x;
+            while (x < box.Right && strokes.At(x, y) == TStrokeMask::Stroke)
+                ++x;
+            if (x > start)
+                hidden.push_back({y, start, x});
         }
-    return false;
+    return hidden;
 }
 
-// Pieces taken as one letter, with what strokes hide of them: the box grown
-// sideways over a stroke next to it where that stroke ends within `reach`
-// (a stem under a separator bar, an arm under a QRS flank; not along a
-// baseline).
-TLetter LetterOf(const std::vector<TTextPiece>& pieces, const std::vector<int>& members, double reach,
-                 const TPlane& ink, uint8_t threshold)
+// Pieces taken as one letter, with what strokes hide of it. A stroke next
+// to the letter may hide a part of it (a stem under a separator bar, an arm
+// under a QRS flank) or merely touch it: the letter is read both in its own
+// box and in the box grown sideways over such a stroke where the stroke
+// ends within `reach` (not along a baseline), and each character keeps the
+// nearer of the two.
+TLetter LetterOf(const TGlyphReader& reader, const std::vector<TTextPiece>& pieces, const std::vector<int>& members,
+                 double reach, const TPlane& ink, uint8_t threshold)
 {
     std::vector<TInkRun> runs;
     TInkBox box = pieces[size_t(members.front())].Box;
@@ -127,36 +133,40 @@ TLetter LetterOf(const std::vector<TTextPiece>& pieces, const std::vector<int>& 
         if (p.Strokes)
             strokes = p.Strokes;
     }
-    std::vector<TInkRun> hidden;
-    if (strokes) {
+    TLetter letter;
+    if (!strokes) {
+        letter.Shape = ShapeOf(runs, {}, box);
+        letter.Reading = reader.Read(letter.Shape);
+    } else {
+        letter.Shape = ShapeOf(runs, HiddenIn(*strokes, box), box);
+        letter.Reading = reader.Read(letter.Shape);
+        TInkBox grown = box;
         const int limit = int(std::ceil(reach));
         for (const TInkRun& r : runs) {
             int x = r.X0 - 1;
             while (x >= r.X0 - limit && strokes->At(x, r.Y) == TStrokeMask::Stroke)
                 --x;
             if (x >= r.X0 - limit)
-                box.Left = std::min(box.Left, x + 1);
+                grown.Left = std::min(grown.Left, x + 1);
             x = r.X1;
             while (x < r.X1 + limit && strokes->At(x, r.Y) == TStrokeMask::Stroke)
                 ++x;
             if (x < r.X1 + limit)
-                box.Right = std::max(box.Right, x);
+                grown.Right = std::max(grown.Right, x);
         }
-        for (int y = box.Top; y < box.Bottom; ++y)
-            for (int x = box.Left; x < box.Right;) {
-                while (x < box.Right && strokes->At(x, y) != TStrokeMask::Stroke)
-                    ++x;
-                const int start = x;
-                while (x < box.Right && strokes->At(x, y) == TStrokeMask::Stroke)
-                    ++x;
-                if (x > start)
-                    hidden.push_back({y, start, x});
+        if (grown.Left != box.Left || grown.Right != box.Right) {
+            const TGlyphShape shape = ShapeOf(runs, HiddenIn(*strokes, grown), grown);
+            const TGlyphReading reading = reader.Read(shape);
+            for (size_t c = 0; c < reading.Distances.size(); ++c)
+                letter.Reading.Distances[c] = std::min(letter.Reading.Distances[c], reading.Distances[c]);
+            if (reading.BestDistance < letter.Reading.BestDistance) {
+                letter.Reading.Best = reading.Best;
+                letter.Reading.BestDistance = reading.BestDistance;
+                letter.Shape = shape;
             }
+        }
     }
-    TLetter letter;
-    letter.Shape = ShapeOf(runs, hidden, box);
-    letter.Reading = ReadGlyph(letter.Shape);
-    letter.Continued = PenAbutsEnds(letter.Shape.Box, ink, threshold, strokes);
+    letter.Continued = PenContinues(letter.Shape.Box, ink, threshold, strokes);
     return letter;
 }
 
@@ -182,7 +192,7 @@ double NameScore(std::string_view name, const std::vector<const TLetter*>& lette
                 as = c;
             }
         }
-        const float best = *std::min_element(r.Distances.begin(), r.Distances.end());
+        const float best = r.BestDistance;
         fit += d;
         excess += d - best;
         if ((as == 'I' || as == 'l') && letters[k]->Continued)
@@ -208,8 +218,8 @@ double NameScore(std::string_view name, const std::vector<const TLetter*>& lette
 
 } // namespace
 
-std::vector<TWordReading> ReadWords(const std::vector<TTextPiece>& pieces, double letterHeight, const TPlane& ink,
-                                    uint8_t threshold)
+std::vector<TWordReading> ReadWords(const TGlyphReader& reader, const std::vector<TTextPiece>& pieces,
+                                    double letterHeight, const TPlane& ink, uint8_t threshold)
 {
     std::vector<TWordReading> out;
     for (const std::vector<int>& cluster : Clusters(pieces, letterHeight)) {
@@ -234,7 +244,7 @@ std::vector<TWordReading> ReadWords(const std::vector<TTextPiece>& pieces, doubl
                 if (b.Width() > 1.3 * h)
                     return nullptr;
                 const std::vector<int> members(cluster.begin() + from, cluster.begin() + to);
-                at = letters.emplace(std::make_pair(from, to), LetterOf(pieces, members, 0.6 * h, ink, threshold)).first;
+                at = letters.emplace(std::make_pair(from, to), LetterOf(reader, pieces, members, 0.6 * h, ink, threshold)).first;
             }
             return &at->second;
         };

@@ -4,6 +4,7 @@
 // trace crossing it, a faint stroke broken): the reading tries the ways
 // the pieces can make letters and keeps the best.
 
+#include "UGlyphs.h"
 #include "ULeadLabels.h"
 #include "ULongStrokes.h"
 
@@ -26,5 +27,5 @@ struct TWordReading {
 // Words whose best reading is a lead name. `letterHeight` is the height of
 // the chart's printed capitals where known, else 0; `pen` the ink at or
 // above `threshold`, where a bar's ends are looked at.
-std::vector<TWordReading> ReadWords(const std::vector<TTextPiece>& pieces, double letterHeight, const TPlane& ink,
-                                    uint8_t threshold);
+std::vector<TWordReading> ReadWords(const TGlyphReader& reader, const std::vector<TTextPiece>& pieces,
+                                    double letterHeight, const TPlane& ink, uint8_t threshold);

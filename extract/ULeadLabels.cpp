@@ -62,6 +62,26 @@ TTextPiece PieceOf(const TInkPieces& from, const TInkPiece& p, const TStrokeMask
     return t;
 }
 
+// How far, in letter heights, the rest of a lead name may reach before and
+// after a letter of it: two letters of about a capital's width each, and
+// their gaps.
+std::pair<double, double> Around(char letter)
+{
+    constexpr double Near = 0.4, Far = 2.4, Bars = 1.2;
+    switch (letter) {
+    case 'a':
+        return {Near, Far};
+    case 'V':
+    case 'v':
+        return {Far / 2, Far / 2};
+    case 'I':
+    case 'l':
+        return {Bars, Bars};
+    default:
+        return {Far, Near};
+    }
+}
+
 double Median(std::vector<double> v)
 {
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
@@ -81,6 +101,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
         return out;
     const TCharacterSizes sizes = SizesOf(ink, pxPerMm);
     const uint8_t threshold = PenThreshold(ink);
+    const TGlyphReader reader;
     const TInkPieces pen = GroupRuns(PenRuns(ink, threshold));
 
     // First the characters that stand apart, or come apart from level and
@@ -99,7 +120,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
             if (TextSized(part.Box, sizes, 0.55))
                 pieces.push_back(PieceOf(parts, part));
     }
-    std::vector<TWordReading> words = ReadWords(pieces, 0, ink, threshold);
+    std::vector<TWordReading> words = ReadWords(reader, pieces, 0, ink, threshold);
 
     // The names read clearly give the chart's letter height; those of more
     // than bars first, as a bar may be many things.
@@ -117,16 +138,39 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
         // name, a trace may cross the rest of the name: look again there
         // with every long straight stroke taken out.
         std::vector<TInkBox> windows;
+        // Pieces that may anchor a look: those read, and those that come apart
+        // from the traces' level and upright strokes at the chart's letter height.
+        std::vector<TTextPiece> anchors;
         for (const TTextPiece& p : pieces) {
-            const TInkBox& b = p.Box;
-            if (b.Height() < 0.5 * h || b.Height() > 1.3 * h)
-                continue;
             bool named = false;
             for (const TWordReading& w : words)
-                named |= w.Label.Confidence >= Clear && Inside(b, w.Label);
-            if (named || LeadLetters.find(ReadGlyph(ShapeOf(p.Runs, {}, b)).Best()) == std::string_view::npos)
+                named |= w.Label.Confidence >= Clear && Inside(p.Box, w.Label);
+            if (!named)
+                anchors.push_back(p);
+        }
+        for (const TInkPiece& piece : pen.Pieces)
+            if (!TextSized(piece.Box, sizes, 0.55) && piece.Box.Height() >= h) {
+                const TInkPieces parts = GroupRuns(WithoutLongRuns(pen, piece, int(1.3 * h), int(1.3 * h)));
+                for (const TInkPiece& part : parts.Pieces)
+                    if (TextSized(part.Box, sizes, 0.55))
+                        anchors.push_back(PieceOf(parts, part));
+            }
+        for (const TTextPiece& p : anchors) {
+            const TInkBox& b = p.Box;
+            if (b.Height() < 0.5 * h || b.Height() > 1.3 * h || b.Width() < std::max(2.0, 0.07 * h))
                 continue;
-            TInkBox win{int(b.Left - 3.2 * h), int(b.Bottom - 1.3 * h), int(b.Right + 3.2 * h), int(b.Bottom + 0.4 * h)};
+            const TGlyphReading r = reader.Read(ShapeOf(p.Runs, {}, b));
+            const bool lower = r.Best == 'a' || r.Best == 'v';
+            if (LeadLetters.find(r.Best) == std::string_view::npos || r.BestDistance > 0.35 ||
+                b.Height() < (lower ? 0.55 : 0.8) * h || b.Height() > (lower ? 0.9 : 1.25) * h)
+                continue;
+            if ((r.Best == 'I' || r.Best == 'l') && PenContinues(b, ink, threshold, nullptr))
+                continue;
+            // The rest of the name lies to the side the anchor's letter
+            // leaves it: after "a", before a digit or R, L, F, either side of V.
+            const auto [before, after] = Around(r.Best);
+            TInkBox win{int(b.Left - before * h), int(b.Bottom - 1.3 * h), int(b.Right + after * h),
+                        int(b.Bottom + 0.4 * h)};
             // Overlapping windows become one.
             for (bool merged = true; merged;) {
                 merged = false;
@@ -163,7 +207,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
                 }
             }
             pieces = std::move(again);
-            words = ReadWords(pieces, h, ink, threshold);
+            words = ReadWords(reader, pieces, h, ink, threshold);
         }
     }
 

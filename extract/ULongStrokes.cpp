@@ -124,14 +124,34 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
     markRuns(a.Height(), a.Width(), [&](int y, int x) { return size_t(y) * width + size_t(x); });
     markRuns(a.Width(), a.Height(), [&](int x, int y) { return size_t(y) * width + size_t(x); });
 
-    const auto directions = MakeDirections();
     // A slanted stroke is followed along its middle give or take half a
     // pixel, so that one drawn between two directions is still followed. It
     // runs on across a level or upright stroke, which adds nothing to it.
-    auto step = [&](double x, double y, const TDirection& d) {
+    // The steps of each direction, as offsets of the middle and of the
+    // pixels half a pixel to either side.
+    const auto directions = MakeDirections();
+    const int reach = 2 * longStroke;
+    struct TStep {
+        int Dx[3], Dy[3];
+    };
+    std::vector<TStep> steps(size_t(Directions) * 2 * size_t(reach));
+    for (int k = 0; k < Directions; ++k) {
+        const TDirection& d = directions[size_t(k)];
+        for (int sign = 0; sign < 2; ++sign)
+            for (int t = 1; t <= reach; ++t) {
+                TStep& st = steps[(size_t(k) * 2 + size_t(sign)) * size_t(reach) + size_t(t - 1)];
+                const double x = (sign ? -t : t) * d.Dx, y = (sign ? -t : t) * d.Dy;
+                for (int n = 0; n < 3; ++n) {
+                    const double across = n == 0 ? 0 : n == 1 ? 1 : -1;
+                    st.Dx[n] = Round(x + across * d.Nx);
+                    st.Dy[n] = Round(y + across * d.Ny);
+                }
+            }
+    }
+    auto stepAt = [&](int x, int y, const TStep& st) {
         int best = 0;
-        for (double k : {0.0, 1.0, -1.0}) {
-            const uint8_t c = around.At(Round(x + k * d.Nx), Round(y + k * d.Ny));
+        for (int n = 0; n < 3; ++n) {
+            const uint8_t c = around.At(x + st.Dx[n], y + st.Dy[n]);
             if (c == TStrokeMask::Pen)
                 return 2;
             if (c == Upright)
@@ -139,27 +159,48 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
         }
         return best;
     };
+    mask.Box = w;
+    mask.Cells.assign(size_t(w.Width()) * size_t(w.Height()), TStrokeMask::Paper);
+    // Neighbouring pixels of one stroke share its direction: try the last
+    // one found first.
+    int lastDirection = 0;
     auto onSlantedStroke = [&](int x, int y) {
-        for (const TDirection& d : directions) {
-            int length = 1;
-            for (int sign : {1, -1})
-                for (int t = 1, s = 0; length < longStroke && t <= 2 * longStroke &&
-                                       (s = step(x + sign * t * d.Dx, y + sign * t * d.Dy, d)) > 0;
-                     ++t)
+        for (int i = 0; i < Directions; ++i) {
+            const int k = (lastDirection + i) % Directions;
+            int length = 1, ends[2] = {0, 0};
+            for (int sign = 0; sign < 2; ++sign) {
+                const TStep* st = &steps[(size_t(k) * 2 + size_t(sign)) * size_t(reach)];
+                int t = 0, s = 0;
+                while (length < longStroke && t < reach && (s = stepAt(x, y, st[t])) > 0) {
                     length += s == 2;
-            if (length >= longStroke)
-                return true;
+                    ++t;
+                }
+                ends[sign] = t;
+            }
+            if (length < longStroke)
+                continue;
+            lastDirection = k;
+            // The pixels walked over lie on the same stroke.
+            for (int sign = 0; sign < 2; ++sign) {
+                const TStep* st = &steps[(size_t(k) * 2 + size_t(sign)) * size_t(reach)];
+                for (int t = 0; t < ends[sign]; ++t) {
+                    const int px = x + st[t].Dx[0], py = y + st[t].Dy[0];
+                    if (px >= w.Left && py >= w.Top && px < w.Right && py < w.Bottom &&
+                        around.At(px, py) == TStrokeMask::Pen)
+                        mask.Cells[mask.Index(px, py)] = TStrokeMask::Stroke;
+                }
+            }
+            return true;
         }
         return false;
     };
-    mask.Box = w;
-    mask.Cells.assign(size_t(w.Width()) * size_t(w.Height()), TStrokeMask::Paper);
     for (int y = w.Top; y < w.Bottom; ++y)
         for (int x = w.Left; x < w.Right; ++x) {
             const uint8_t c = around.At(x, y);
-            if (c != TStrokeMask::Paper)
-                mask.Cells[mask.Index(x, y)] =
-                    c == Upright || onSlantedStroke(x, y) ? TStrokeMask::Stroke : TStrokeMask::Pen;
+            uint8_t& cell = mask.Cells[mask.Index(x, y)];
+            if (c == TStrokeMask::Paper || cell == TStrokeMask::Stroke)
+                continue;
+            cell = c == Upright || onSlantedStroke(x, y) ? TStrokeMask::Stroke : TStrokeMask::Pen;
         }
     // A stroke's frayed edge, followed by no direction, stays behind as
     // slivers along it: pen pixels with more stroke than pen around them.
@@ -200,4 +241,16 @@ std::vector<TInkRun> TStrokeMask::PenRuns() const
                 runs.push_back({y, start, x});
         }
     return runs;
+}
+
+bool PenContinues(const TInkBox& box, const TPlane& ink, uint8_t threshold, const TStrokeMask* strokes)
+{
+    for (int y : {box.Top - 2, box.Top - 1, box.Bottom, box.Bottom + 1})
+        for (int x = box.Left - 1; x <= box.Right; ++x) {
+            if (x < 0 || y < 0 || x >= ink.Width || y >= ink.Height || ink.At(x, y) < threshold)
+                continue;
+            if (!strokes || strokes->At(x, y) != TStrokeMask::Stroke)
+                return true;
+        }
+    return false;
 }

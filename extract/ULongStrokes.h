@@ -37,3 +37,8 @@ struct TStrokeMask {
 
 // Costs about the window's ink times the directions tried.
 TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox& window, int longStroke);
+
+// Whether pen ink (not a long stroke of `strokes`, where given) lies right
+// above or below a box: a bar so continued is a piece of a broken line (a
+// dashed border, a turned sheet's edge), not a letter.
+bool PenContinues(const TInkBox& box, const TPlane& ink, uint8_t threshold, const TStrokeMask* strokes);
