@@ -21,6 +21,12 @@ struct TLabelRead {
     std::array<double, LeadCount> Scores{}; // 0 .. 1 per lead name, for callers that weigh alternatives
 };
 
+// How clear a reading must be to be taken beside a layout: one naming the
+// lead the layout's standard order puts there only confirms it; one naming
+// another overrules that order, and a name wrongly read is worse than none.
+inline constexpr double ConfirmingConfidence = 0.1;
+inline constexpr double OverrulingConfidence = 0.5;
+
 // Every group of ink on the sheet that reads as a lead name, top to bottom
 // and left to right. `pxPerMm` (0 when the sheet has no grid) sizes what a
 // printed name can be.
