@@ -269,7 +269,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GridFound = paper.GridFound;
     out.GridColour = paper.GridColour;
     clock.Done("paper");
-    const std::vector<TLabelRead> labels = FindLeadLabels(paper.Ink, paper.GridFound ? paper.PxPerMmX : 0);
+    const std::vector<TLabelRead> labels = WholeLabels(FindLeadLabels(paper.Ink, paper.GridFound ? paper.PxPerMmX : 0),
+                                                       paper.Turn, chart.Width(), chart.Height());
     clock.Done("labels");
 
     const double provisional = std::max(paper.Ink.Width, paper.Ink.Height) / PageWidthMm;

@@ -88,6 +88,11 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// How near the picture's edge a name's ink may come, in the name's
+// heights: a letter beyond the edge would leave a gap of paper no wider than
+// the space between letters and a bar's stroke.
+constexpr double EdgeMargin = 0.6;
+
 // A clear reading: the one the chart's letter height is taken from, and
 // whose letters need no second look.
 constexpr double Clear = 0.5;
@@ -217,4 +222,19 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
         return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
     });
     return out;
+}
+
+std::vector<TLabelRead> WholeLabels(std::vector<TLabelRead> labels, const TSheetTurn& turn, int width, int height)
+{
+    std::erase_if(labels, [&](const TLabelRead& r) {
+        const double margin = EdgeMargin * (r.Bottom - r.Top);
+        for (const TPointD corner : {TPointD{r.Left, r.Top}, TPointD{r.Right, r.Top}, TPointD{r.Right, r.Bottom},
+                                     TPointD{r.Left, r.Bottom}}) {
+            const TPointD p = turn.ToChart(corner);
+            if (p.X < margin || p.Y < margin || p.X > width - margin || p.Y > height - margin)
+                return true;
+        }
+        return false;
+    });
+    return labels;
 }

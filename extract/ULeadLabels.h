@@ -31,3 +31,8 @@ inline constexpr double OverrulingConfidence = 0.5;
 // and left to right. `pxPerMm` (0 when the sheet has no grid) sizes what a
 // printed name can be.
 std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm);
+
+// The readings whose ink stays clear of the edge of the picture taken
+// (`width` x `height`, the sheet on it turned by `turn`): a name running off
+// the edge may have lost letters there ("II" read as "I").
+std::vector<TLabelRead> WholeLabels(std::vector<TLabelRead> labels, const TSheetTurn& turn, int width, int height);

@@ -27,13 +27,14 @@ std::vector<TPanelLead> PanelLeads(const std::vector<TPanelName>& panels)
         out[i].Lead = panels[i].Standard;
         out[i].NameRead = Clear(panels[i]) && !Departs(panels[i]);
     }
-    // A rhythm strip's name is weighed on its own: strips repeat panels' leads.
+    // A rhythm strip's name is weighed on its own, strips repeating panels'
+    // leads; a lone bar, which any stray stroke may be, does not rename one.
     int departures = 0;
     std::array<int, LeadCount> read{};
     for (size_t i = 0; i < n; ++i) {
         const TPanelName& p = panels[i];
         if (p.Rhythm) {
-            if (Clear(p) && Departs(p))
+            if (Clear(p) && Departs(p) && p.Lead != TLead::I)
                 out[i] = {p.Lead, true};
             continue;
         }

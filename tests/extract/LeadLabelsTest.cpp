@@ -1,3 +1,4 @@
+#include "UExtract.h"
 #include "UImageFile.h"
 #include "ULeadLabels.h"
 #include "UPaper.h"
@@ -139,4 +140,45 @@ TEST(LeadLabels, DevChartsReadTheirPrintedNames)
               << " false\n";
     EXPECT_GE(all.Right, 0.95 * all.Printed);
     EXPECT_LE(all.False + all.Wrong, 0.01 * all.Printed);
+}
+
+// A chart in a printer's own order (the dev 12x1 chart's rows run V4, V1,
+// aVR, I ...): with its names every row gets the lead printed beside it;
+// with the names painted out, the layout's standard order, none marked read.
+TEST(LeadLabels, PrintedOrderWithNamesStandardOrderWithout)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const std::filesystem::path json = SharedTestData("ecg/truth/dc014.json");
+    const TBitmap chart = LoadImageFile(SharedTestData("ecg/truth/dc014.png").string());
+    std::vector<TTrueLabel> truth = TrueLabels(json, TSheetTurn{});
+    std::sort(truth.begin(), truth.end(), [](const TTrueLabel& a, const TTrueLabel& b) { return a.Top < b.Top; });
+    ASSERT_EQ(truth.size(), 13u);
+
+    auto rowsTopDown = [](const TExtraction& e) {
+        std::vector<TPanel> panels = e.Panels;
+        std::sort(panels.begin(), panels.end(), [](const TPanel& a, const TPanel& b) { return a.BaselineY < b.BaselineY; });
+        return panels;
+    };
+    const std::vector<TPanel> named = rowsTopDown(ExtractLeads(chart, {}));
+    ASSERT_EQ(named.size(), truth.size());
+    for (size_t i = 0; i < named.size(); ++i)
+        EXPECT_EQ(named[i].Lead, truth[i].Lead) << "row " << i;
+
+    TBitmap blank = chart;
+    // The names' dark pixels only: the grid around them stays.
+    for (const TTrueLabel& t : truth)
+        for (int y = int(t.Top); y < int(t.Bottom); ++y)
+            for (int x = int(t.Left); x < int(t.Right); ++x) {
+                const TColor c = blank.GetColor(x, y);
+                if ((c & 0xff) + (c >> 8 & 0xff) + (c >> 16 & 0xff) < 3 * 128)
+                    blank.SetColor(x, y, clWhite);
+            }
+    const std::vector<TPanel> unnamed = rowsTopDown(ExtractLeads(blank, {}));
+    using enum TLead;
+    const std::vector<TLead> standard = {I, II, III, aVR, aVL, aVF, V1, V2, V3, V4, V5, V6, II};
+    ASSERT_EQ(unnamed.size(), standard.size());
+    for (size_t i = 0; i < unnamed.size(); ++i) {
+        EXPECT_EQ(unnamed[i].Lead, standard[i]) << "row " << i;
+        EXPECT_FALSE(unnamed[i].NameRead) << "row " << i;
+    }
 }

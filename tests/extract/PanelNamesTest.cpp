@@ -96,6 +96,7 @@ TEST(PanelNames, NamesAreTakenOnlyWhereTheyAgreeWithEachOther)
          }(),
          {Strip}},
         {"a rhythm strip's lead read faintly", {{Strip, V1, Faint}}, Standard, {}},
+        {"a rhythm strip read as a lone bar", {{Strip, I, Clear}}, Standard, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
