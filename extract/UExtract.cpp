@@ -6,6 +6,7 @@
 #include "ULayout.h"
 #include "ULeadSignals.h"
 #include "UPanelMarks.h"
+#include "UPanelTiming.h"
 #include "UPulse.h"
 #include "UStrings.h"
 #include "UTraceFollow.h"
@@ -250,6 +251,33 @@ double InkShare(const TRowWork& row, double left, double right)
     return all > 0 ? double(inked) / all : 0;
 }
 
+// Each panel's time by its beats: the layout reads a column as continuing
+// its row's record, or, on a sheet whose columns all restart, as showing
+// what the row's first column shows.
+void PlaceInTime(std::vector<TPanel>& panels, const TLayout& layout)
+{
+    std::vector<std::vector<double>> starts;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        starts.push_back({panels[i].StartS});
+        for (size_t j = 0; j < i; ++j)
+            if (layout.Panels[j].Row == layout.Panels[i].Row) {
+                if (panels[j].StartS != panels[i].StartS)
+                    starts.back().push_back(panels[j].StartS);
+                break;
+            }
+    }
+    const std::vector<double> placed = PanelStarts(panels, starts);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const double shift = placed[i] - panels[i].StartS;
+        if (shift == 0)
+            continue;
+        panels[i].StartS += shift;
+        panels[i].EndS += shift;
+        for (TSamplePoint& p : panels[i].Signal)
+            p.T += shift;
+    }
+}
+
 } // namespace
 
 const std::vector<std::string>& LayoutNames() { return LayoutShapeNames(); }
@@ -329,6 +357,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         panel.InkShare = InkShare(row, lp.Left, lp.Right);
         out.Panels.push_back(std::move(panel));
     }
+    PlaceInTime(out.Panels, layout);
     clock.Done("layout");
 
     out.Leads = LeadSignals(out.Panels);
