@@ -311,11 +311,14 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
     for (size_t k = 0; k < rows.size(); ++k) {
         const TLayoutRow& row = rows[k];
         const double zero = axis.Zero(row);
+        // The record ends for every row where it ends for most: ink beyond
+        // is the sheet's edge, a neighbour's trace or print.
+        const double end = std::min(row.EndX, zero + axis.Frame.Length + axis.SameStart);
         if (panelRow[k] && panelIndex < shape.PanelRows) {
             const TLeadRow& leads = order[size_t(panelIndex) % order.size()];
             double left = zero;
             for (int j = 0; j < shape.Columns; ++j) {
-                double right = row.EndX;
+                double right = end;
                 if (j + 1 < shape.Columns) {
                     right = axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)];
                 }
@@ -335,7 +338,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
             TLayoutPanel panel;
             panel.Row = int(k);
             panel.Left = zero;
-            panel.Right = std::max(zero, row.EndX);
+            panel.Right = std::max(zero, end);
             panel.ZeroX = zero;
             panel.Lead = rhythm[size_t(rhythmIndex)];
             panel.Rhythm = true;

@@ -176,11 +176,19 @@ double PlaceOne(const TEnvelope& strip, const TEnvelope& panel, double panelStar
     }
     if (bestFit < MinFit)
         return starts.front();
-    size_t chosen = 0;
-    while (places[chosen].Fit < bestFit - CloseFit)
-        ++chosen;
-    const double reading = starts[chosen], lined = timeOf(places[chosen].Lag);
-    return std::abs(lined - reading) <= KeepS ? reading : lined;
+    // Of the readings fitting about as well as the best, the first that
+    // lines up as read: the sheet's columns are exact far more often than
+    // a panel is printed out of step. Else the first, moved into line.
+    std::optional<size_t> asRead, moved;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i].Fit < bestFit - CloseFit)
+            continue;
+        if (!asRead && std::abs(timeOf(places[i].Lag) - starts[i]) <= KeepS)
+            asRead = i;
+        if (!moved)
+            moved = i;
+    }
+    return asRead ? starts[*asRead] : timeOf(places[*moved].Lag);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 // layout reads for panel i (its first entry the usual reading, the others
 // alternatives); the one whose beats line up with the strip's is taken,
 // moved to where they line up when its reading is off by more than a QRS
-// complex's spread between leads. A panel whose beats line up with none of
-// them but clearly at another time goes there. Without a rhythm strip, or
+// complex's spread between leads (a fifth of a second at most: a regular
+// rhythm lines up again an RR interval on). Without a rhythm strip, or
 // where the beats do not tell, the usual reading. Rhythm strips keep theirs.
 std::vector<double> PanelStarts(const std::vector<TPanel>& panels, const std::vector<std::vector<double>>& starts);

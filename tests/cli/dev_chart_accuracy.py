@@ -18,7 +18,7 @@ import tempfile
 
 SKIP = 77
 # Clean mean dB, hard mean dB, share of leads at 10 dB or more.
-FLOORS = "14,12,0.75"
+FLOORS = "15.3,15.0,0.84"
 
 
 def main():
