@@ -34,6 +34,10 @@ constexpr double SpeedSnap = 0.12;
 // (A4 and US letter, landscape), which sizes what to look for until the
 // pulse gives the scale.
 constexpr double PageWidthMm = 280;
+// Where a row's pulse may lie about the row's densest line: its top at most
+// this far above (2 mV at 10 mm/mV, 1 mV at 20), its foot this far below.
+constexpr double PulseReachMm = 22;
+constexpr double PulseFootMm = 4;
 // How far beyond its neighbours' baselines a row's trace is followed, and
 // how far out at the top and bottom of the sheet.
 constexpr double NeighbourMarginMm = 1;
@@ -185,14 +189,11 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
         taken.push_back(std::move(t));
     }
     SplitSharedRuns(taken, runs, std::max(1, int(std::lround(ShareReachMm * scale.PxPerMmX))));
+    const double pen = PenWidth(taken, paper.Ink, runs);
     for (size_t k = 0; k < rows.size(); ++k) {
         rows[k].Taken = std::move(taken[k]);
-        rows[k].Marks = TakeOutPanelMarks(rows[k].Taken, runs, scale.PxPerMmX, scale.PxPerMmY);
+        rows[k].Marks = TakeOutPanelMarks(rows[k].Taken, runs, pen, scale.PxPerMmX, scale.PxPerMmY);
     }
-    std::vector<TTakenTrace> all;
-    for (const TRowWork& w : rows)
-        all.push_back(w.Taken);
-    const double pen = PenWidth(all, paper.Ink, runs);
     for (TRowWork& w : rows) {
         w.Points = TracePoints(w.Taken, paper.Ink, runs, pen);
         w.ZeroY = w.Pulse.Found ? w.Pulse.FootY : w.Row.Y;
@@ -293,6 +294,9 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GridFound = paper.GridFound;
     out.GridColour = paper.GridColour;
     clock.Done("paper");
+    const std::vector<TLabelRead> labels = WholeLabels(FindLeadLabels(paper.Ink, paper.GridFound ? paper.PxPerMmX : 0),
+                                                       paper.Turn, chart.Width(), chart.Height());
+    clock.Done("labels");
 
     const double provisional = std::max(paper.Ink.Width, paper.Ink.Height) / PageWidthMm;
     const double sx = paper.GridFound ? paper.PxPerMmX : provisional;
@@ -307,8 +311,12 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     clock.Done("rows");
 
     for (size_t k = 0; k < rows.size(); ++k) {
+        // The pulse stands on its row's baseline and rises at most 2 mV at
+        // 10 mm/mV; the next row's pulse may stand within the same reach.
         double above = 0, below = 0;
         RowBounds(rows, k, sy, runs.Height, above, below);
+        above = std::max(above, rows[k].Row.Y - PulseReachMm * sy);
+        below = std::min(below, rows[k].Row.Y + PulseFootMm * sy);
         rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);
@@ -337,7 +345,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
         layoutRows.push_back(std::move(r));
     }
-    const TLayout layout = FindLayout(layoutRows, {}, options.Layout, scale.PxPerMmX, pxPerSecond);
+    const TLayout layout = FindLayout(layoutRows, labels, options.Layout, scale.PxPerMmX, pxPerSecond);
     out.Layout = layout.Name;
     for (const TLayoutPanel& lp : layout.Panels) {
         const TRowWork& row = rows[size_t(lp.Row)];

@@ -5,10 +5,13 @@
 
 namespace {
 
-// A separator bar stands at least this tall; the trace enters and leaves it
-// this far inside its ends (a QRS stroke is entered at one end, left at the other).
+// A separator bar stands at least this tall. A bar wider than the pen is a
+// bar whatever the trace does there; one as thin as the pen is told from a
+// steep stroke by the trace entering and leaving it this far inside its
+// ends (a QRS stroke is entered at one end and left at the other).
 constexpr double MinBarMm = 2;
 constexpr double BarInsideMm = 0.5;
+constexpr double WideBarPens = 1.6;
 // Columns of one bar start and end within this many pixels of each other.
 constexpr int32_t BarEdgePx = 1;
 // No separator is wider than this.
@@ -34,7 +37,8 @@ bool Neighbour(const TTakenTrace& trace, const TInkRuns& runs, int from, int ste
 
 } // namespace
 
-TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double pxPerMmX, double pxPerMmY)
+TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double penWidth, double pxPerMmX,
+                              double pxPerMmY)
 {
     TPanelMarks marks;
     const int n = int(trace.Columns.size());
@@ -57,13 +61,29 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
             ++j;
         }
         double before = 0, after = 0;
-        const bool bar = j - i >= 2 && j - i <= maxBar && Neighbour(trace, runs, i - 1, -1, reach, before)
-                         && Neighbour(trace, runs, j, 1, reach, after) && before > first.Top + inside
-                         && before < first.Bottom - inside && after > first.Top + inside
-                         && after < first.Bottom - inside;
+        const bool wide = j - i >= WideBarPens * penWidth;
+        const bool crossed = Neighbour(trace, runs, i - 1, -1, reach, before)
+                             && Neighbour(trace, runs, j, 1, reach, after) && before > first.Top + inside
+                             && before < first.Bottom - inside && after > first.Top + inside
+                             && after < first.Bottom - inside;
+        const bool bar = j - i >= 2 && j - i <= maxBar && (wide || crossed);
         if (bar) {
             marks.Bars.push_back(trace.Left + 0.5 * (i + j));
-            for (int k = i; k < j; ++k)
+            // The bar's anti-aliased edge columns, where the trace may run
+            // on out of it, still show one of its ends: they are the bar's.
+            auto edge = [&](int k) {
+                if (k < 0 || k >= n || trace.Columns[size_t(k)].Run < 0)
+                    return false;
+                const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(k)].Run)];
+                return r.Length() >= minBar
+                       && (std::abs(r.Top - first.Top) <= BarEdgePx || std::abs(r.Bottom - first.Bottom) <= BarEdgePx);
+            };
+            int from = i, to = j;
+            while (to - from < maxBar && edge(from - 1))
+                --from;
+            while (to - from < maxBar && edge(to))
+                ++to;
+            for (int k = from; k < to; ++k)
                 trace.Columns[size_t(k)].Run = -1;
         }
         i = j;

@@ -14,4 +14,5 @@ struct TPanelMarks {
 };
 
 // Finds the marks and takes the bars' columns out of the trace.
-TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double pxPerMmX, double pxPerMmY);
+TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double penWidth, double pxPerMmX,
+                              double pxPerMmY);

@@ -105,6 +105,17 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, cons
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
+    // The falling upright's last columns may run on into the trace: they
+    // are the pulse's as long as they reach its top.
+    int right = fall.Right;
+    while (right < runs.Width) {
+        bool reaches = false;
+        for (const TColumnRun& r : runs.Column(right))
+            reaches = reaches || (std::abs(r.Top - top) <= same && r.Length() > MaxLineMm * pxPerMmY);
+        if (!reaches)
+            break;
+        ++right;
+    }
     TPulse p;
     p.Found = true;
     p.RiseX = rise.X;
@@ -112,7 +123,7 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, cons
     p.TopY = middle(centres);
     p.FootY = foot - middle(pens) / 2;
     p.Left = rise.Left;
-    p.Right = fall.Right;
+    p.Right = right;
     return p;
 }
 

@@ -8,8 +8,9 @@ namespace {
 
 // A column whose ink is this many pen widths tall holds a steep stretch.
 constexpr double SteepPens = 1.6;
-// A steep stroke crosses a pixel row in at most this many pen widths.
-constexpr double StrokePens = 1.5;
+// A steep stroke crosses a pixel row in a pen's width (and its anti-aliased
+// edges); wider, two strokes run together there (a narrow spike's flanks).
+constexpr double StrokeSlackPx = 0.5;
 // What a row keeps of a shared run beyond its own neighbours' ink, in pixels.
 constexpr int32_t SharedPad = 1;
 
@@ -142,9 +143,9 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
         const TColumnRun& r = runs.Runs[size_t(c.Run)];
         return y >= std::max(r.Top, c.ClipTop) && y < std::min(r.Bottom, c.ClipBottom);
     };
-    // A steep stroke crosses a pixel row in a pen's width or a little more;
-    // a wider stretch is a turn of the curve or a flat part joining it.
-    const int strokeWidth = int(std::ceil(StrokePens * penWidth)) + 1;
+    // A wider stretch is a turn of the curve, a flat part joining it or two
+    // strokes run together.
+    const int strokeWidth = std::max(1, int(std::lround(penWidth + StrokeSlackPx)));
 
     struct TOrdered {
         double X;

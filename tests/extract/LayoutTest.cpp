@@ -152,27 +152,28 @@ TEST(LayoutTest, BoundariesAreWhereThePanelRowsMarksAgree)
     }
 }
 
-TEST(LayoutTest, PrintedNamesDecideTheLeads)
+TEST(LayoutTest, PrintedNamesReachThePanelsBesideThem)
 {
-    // A 6x2 sheet printed in another order than the standard one: the names
-    // read beside two panels say which leads they are.
+    // A 6x2 sheet printed in a printer's own order, every name read a
+    // little after its panel's start, just above the baseline.
+    using enum TLead;
+    const std::vector<TLead> printed = {V1, V4, I, aVR, V2, V5, II, aVL, V3, V6, III, aVF};
     const std::vector<TLayoutRow> rows = Sheet(6, 2, 1);
-    TLabelRead v1, avr;
-    v1.Lead = TLead::V1;
-    v1.Left = Start + 2 * PxPerMm;
-    v1.Right = v1.Left + 20;
-    v1.Top = rows[0].Y + 10;
-    v1.Bottom = v1.Top + 30;
-    avr = v1;
-    avr.Lead = TLead::aVR;
-    avr.Left = Start + 5 * PxPerSecond + 1;
-    avr.Right = avr.Left + 30;
-    avr.Top = rows[1].Y + 10;
-    avr.Bottom = avr.Top + 30;
-    const TLayout layout = FindLayout(rows, {v1, avr}, "", PxPerMm, PxPerSecond);
+    std::vector<TLabelRead> labels;
+    for (size_t i = 0; i < printed.size(); ++i) {
+        TLabelRead name;
+        name.Lead = printed[i];
+        name.Confidence = 1;
+        name.Left = Start + (i % 2 ? 5 * PxPerSecond : 0) + 2 * PxPerMm;
+        name.Right = name.Left + 3 * PxPerMm;
+        name.Top = rows[i / 2].Y - 6 * PxPerMm;
+        name.Bottom = rows[i / 2].Y - 2 * PxPerMm;
+        labels.push_back(name);
+    }
+    const TLayout layout = FindLayout(rows, labels, "", PxPerMm, PxPerSecond);
     ASSERT_EQ(layout.Name, "6x2+1");
-    EXPECT_EQ(Leads(layout), "V1 V1 II aVR III V3 aVR V4 aVL V5 aVF V6 II*");
-    EXPECT_TRUE(layout.Panels[0].NameRead);
-    EXPECT_FALSE(layout.Panels[1].NameRead);
-    EXPECT_TRUE(layout.Panels[3].NameRead);
+    EXPECT_EQ(Leads(layout), "V1 V4 I aVR V2 V5 II aVL V3 V6 III aVF II*");
+    for (size_t i = 0; i < printed.size(); ++i)
+        EXPECT_TRUE(layout.Panels[i].NameRead) << i;
+    EXPECT_FALSE(layout.Panels.back().NameRead);
 }
