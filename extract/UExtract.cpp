@@ -233,10 +233,17 @@ void FillPanel(TPanel& panel, const TLayoutPanel& lp, const TRowWork& row, doubl
     }
     if (panel.Signal.empty())
         return;
-    if (panel.Signal.front().T > panel.StartS)
-        panel.Signal.insert(panel.Signal.begin(), {panel.StartS, panel.Signal.front().Mv});
+    // Held in steps as a bridge is, so that the signal files join them.
+    const double stepS = bridge / pxPerSecond;
+    std::vector<TSamplePoint> before;
+    for (double t = panel.StartS; t < panel.Signal.front().T; t += stepS)
+        before.push_back({t, panel.Signal.front().Mv});
+    panel.Signal.insert(panel.Signal.begin(), before.begin(), before.end());
+    const TSamplePoint last = panel.Signal.back();
+    for (double t = last.T + stepS; t < panel.EndS; t += stepS)
+        panel.Signal.push_back({t, last.Mv});
     if (panel.Signal.back().T < panel.EndS)
-        panel.Signal.push_back({panel.EndS, panel.Signal.back().Mv});
+        panel.Signal.push_back({panel.EndS, last.Mv});
 }
 
 double InkShare(const TRowWork& row, double left, double right)
