@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -113,6 +114,11 @@ TGlyphReader::TGlyphReader()
             c /= mean;
         FModels.push_back(model);
     }
+    // The letters of lead names first: the best reading of a name's letter
+    // is then found early, and it rules most other models out half-way.
+    std::stable_partition(FModels.begin(), FModels.end(), [](const TModel& m) {
+        return std::string_view("IlVvaRLF123456").find(m.Code) != std::string_view::npos;
+    });
 }
 
 TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
@@ -144,23 +150,32 @@ TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
         const int holes = int(m.Holes);
         d += HoleWeight * float(holes < shape.Holes ? shape.Holes - holes : holes > shape.MaxHoles ? holes - shape.MaxHoles : 0);
         float& slot = reading.Distances[size_t(m.Code)];
-        // The proportion alone may rule a model out.
-        if (d >= slot || d >= reading.BestDistance + FarMargin)
+        // The proportion alone may rule a model out, or the cells summed
+        // so far: what is further than the code's nearest model so far, or
+        // far behind the best, changes nothing.
+        const float bound = std::min(slot, reading.BestDistance + FarMargin);
+        if (d >= bound)
             continue;
         float grid = 0;
-        if (anyHidden) {
-            for (int i = 0; i < Cells; ++i) {
-                const float v = m.Grid[size_t(i)];
-                const float e = v < low[size_t(i)] ? low[size_t(i)] - v : v > high[size_t(i)] ? v - high[size_t(i)] : 0;
-                grid += e * e;
-            }
-        } else {
-            for (int i = 0; i < Cells; ++i) {
-                const float e = low[size_t(i)] - m.Grid[size_t(i)];
-                grid += e * e;
+        for (int row = 0; row < GlyphGrid && d + grid / Cells < bound; ++row) {
+            const int end = (row + 1) * GlyphGrid;
+            if (anyHidden) {
+                for (int i = row * GlyphGrid; i < end; ++i) {
+                    const float v = m.Grid[size_t(i)];
+                    const float e = v < low[size_t(i)] ? low[size_t(i)] - v : v > high[size_t(i)] ? v - high[size_t(i)] : 0;
+                    grid += e * e;
+                }
+            } else {
+                for (int i = row * GlyphGrid; i < end; ++i) {
+                    const float e = low[size_t(i)] - m.Grid[size_t(i)];
+                    grid += e * e;
+                }
             }
         }
-        slot = std::min(slot, d + grid / Cells);
+        const float distance = d + grid / Cells;
+        if (distance >= bound)
+            continue;
+        slot = distance;
         if (slot < reading.BestDistance) {
             reading.BestDistance = slot;
             reading.Best = m.Code;

@@ -190,6 +190,20 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
             }
             windows.push_back(win);
         }
+        // Only a window that a trace or some other long ink reaches has
+        // strokes to take out; the rest hold the pieces already seen.
+        std::erase_if(windows, [&](const TInkBox& win) {
+            for (const TInkPiece& piece : pen.Pieces) {
+                if (TextSized(piece.Box, sizes, 0.55) || !Overlap(piece.Box, win))
+                    continue;
+                for (int i = piece.FirstRun; i < piece.FirstRun + piece.RunCount; ++i) {
+                    const TInkRun& r = pen.Runs[size_t(i)];
+                    if (r.Y >= win.Top && r.Y < win.Bottom && r.X0 < win.Right && r.X1 > win.Left)
+                        return false;
+                }
+            }
+            return true;
+        });
         if (!windows.empty()) {
             for (const TInkBox& win : windows)
                 masks.push_back(StraightStrokes(ink, threshold, win, int(std::ceil(1.3 * h))));
