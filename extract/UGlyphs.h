@@ -7,6 +7,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // A character's ink, and where a stroke across it hides what it was: there
@@ -39,11 +40,18 @@ struct TGlyphReading {
     float DistanceTo(char code) const { return code > 0 ? Distances[size_t(code)] : FarDistance; }
 };
 
+// The characters lead names are spelt with ("l" for a sans-serif "I").
+inline constexpr std::string_view LeadLetters = "IlVvaRLF123456";
+
 // The glyph table made ready for comparing: built once for many readings.
 class TGlyphReader {
 public:
     TGlyphReader();
     TGlyphReading Read(const TGlyphShape& shape) const;
+    // The lead letter a shape reads as when that is its best reading of
+    // all and within `within`; else 0. Cheaper than Read where most shapes
+    // are no lead letter.
+    char LeadLetter(const TGlyphShape& shape, float within) const;
 
 private:
     struct TModel {
@@ -52,5 +60,16 @@ private:
         float LogAspect = 0;
         std::array<float, GlyphGrid * GlyphGrid> Grid{}; // shares over their mean
     };
-    std::vector<TModel> FModels;
+    // A shape as the models are compared with it.
+    struct TPrepared {
+        std::array<float, GlyphGrid * GlyphGrid> Low{}, High{}; // each cell's share may lie between
+        bool AnyHidden = false;
+        float LogAspect = 0;
+        int Holes = 0, MaxHoles = 0;
+    };
+    static TPrepared Prepare(const TGlyphShape& shape);
+    // Distance to a model, or `bound` or more once it is sure to reach it.
+    static float Distance(const TModel& m, const TPrepared& shape, float bound);
+    std::vector<TModel> FModels; // those of lead letters first
+    size_t FLeadModels = 0;
 };
