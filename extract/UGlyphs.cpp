@@ -177,17 +177,21 @@ TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
     if (shape.Box.Width() <= 0 || shape.Box.Height() <= 0)
         return reading;
     const TPrepared prepared = Prepare(shape);
-    for (const TModel& m : FModels) {
-        // What is further than the code's nearest model so far, or far
-        // behind the best, changes nothing.
+    for (size_t i = 0; i < FModels.size(); ++i) {
+        // A lead letter's model further than the letter's nearest so far,
+        // or far behind the best, changes nothing; another character's
+        // matters only where it is the best.
+        const TModel& m = FModels[i];
         float& slot = reading.Distances[size_t(m.Code)];
-        const float bound = std::min(slot, reading.BestDistance + FarMargin);
+        const float bound =
+            i < FLeadModels ? std::min(slot, reading.BestDistance + FarMargin) : reading.BestDistance;
         const float distance = Distance(m, prepared, bound);
         if (distance >= bound)
             continue;
-        slot = distance;
-        if (slot < reading.BestDistance) {
-            reading.BestDistance = slot;
+        if (i < FLeadModels)
+            slot = distance;
+        if (distance < reading.BestDistance) {
+            reading.BestDistance = distance;
             reading.Best = m.Code;
         }
     }

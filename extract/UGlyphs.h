@@ -25,23 +25,25 @@ struct TGlyphShape {
 // all inside `box`.
 TGlyphShape ShapeOf(std::span<const TInkRun> runs, std::span<const TInkRun> hidden, const TInkBox& box);
 
-// How far a shape is from each character of the table: that of the
-// nearest of its fonts, 0 for the same shape, growing with the difference.
+// The characters lead names are spelt with ("l" for a sans-serif "I").
+inline constexpr std::string_view LeadLetters = "IlVvaRLF123456";
+
+// How far a shape is from each lead letter: that of the nearest of its
+// fonts, 0 for the same shape, growing with the difference; and which
+// character of the whole table is nearest, and how near.
 // FarDistance stands for anything further than the best by more than
-// FarMargin, which no reading needs to tell apart.
+// FarMargin, which no reading needs to tell apart, and for the characters
+// of no lead name.
 inline constexpr float FarDistance = 4.0f;
 inline constexpr float FarMargin = 1.5f;
 
 struct TGlyphReading {
-    std::array<float, 128> Distances; // by character code; FarDistance for those not in the table
+    std::array<float, 128> Distances; // by character code
     char Best = 0;
     float BestDistance = FarDistance;
     TGlyphReading() { Distances.fill(FarDistance); }
     float DistanceTo(char code) const { return code > 0 ? Distances[size_t(code)] : FarDistance; }
 };
-
-// The characters lead names are spelt with ("l" for a sans-serif "I").
-inline constexpr std::string_view LeadLetters = "IlVvaRLF123456";
 
 // The glyph table made ready for comparing: built once for many readings.
 class TGlyphReader {
