@@ -3,6 +3,8 @@
 // output form where it is asked for.
 
 #include "CliProcess.h"
+#include "PdfImagePage.h"
+#include "PdfWriter.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "UBmpFile.h"
@@ -317,4 +319,28 @@ TEST_F(ExtractTest, ASampleChartComesBackAsItWasDrawn)
     EXPECT_NE(report.find("\"layout\": \"3x4+1\""), std::string::npos);
     EXPECT_NE(report.find("\"source\": \"pulse\""), std::string::npos);
     EXPECT_NE(report.find("\"category\": \""), std::string::npos);
+}
+
+// A chart exported as page 2 of a PDF at 300 dpi, after a blank page:
+// --page 2 reads it, page 1 has no grid, page 3 does not exist.
+TEST_F(ExtractTest, PageOfAPdfChart)
+{
+    ASSERT_EQ(RunTool({"sample", Path("s.bmp"), "--layout", "3x4+1", "--dpi", "300", "--truth", Path("truth.csv")}, Dir).Status, 0);
+    const TImagePage scan = ImagePage(LoadBitmapFile(Path("s.bmp")), 300, 7);
+    const TPdfPage blank{scan.Page.Width, scan.Page.Height, ""};
+    WriteFileReplacing(Path("doc.pdf"), WritePdf({blank, scan.Page}, {scan.Image}));
+
+    const TCliRun second = Run({Path("doc.pdf"), "--page", "2", "--output", Path("p2.csv"), "--quiet"});
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    const auto truth = CsvRows(FileText(Dir / "truth.csv")), out = CsvRows(FileText(Dir / "p2.csv"));
+    for (size_t lead = 1; lead <= 12; ++lead)
+        EXPECT_GE(BestSnrDb(truth, out, lead), 13) << lead;
+
+    const TCliRun first = Run({Path("doc.pdf"), "--output", Path("p1.csv"), "--quiet"});
+    EXPECT_EQ(first.Status, 1);
+    EXPECT_NE(first.Err.find("no grid found"), std::string::npos) << first.Err;
+    const TCliRun third = Run({Path("doc.pdf"), "--page", "3", "--output", Path("p3.csv"), "--quiet"});
+    EXPECT_EQ(third.Status, 1);
+    EXPECT_NE(third.Err.find("no page 3: its pages are 1 to 2"), std::string::npos) << third.Err;
+    EXPECT_FALSE(fs::exists(Dir / "p1.csv") || fs::exists(Dir / "p3.csv"));
 }

@@ -75,9 +75,6 @@ struct TCase {
     double Gain = 10;
     TScaleSource GainSource = TScaleSource::Pulse;
     std::optional<TLead> Flat = std::nullopt; // a lead drawn flat: checked by its largest error instead
-    // A lead drawn tall into the row above, whose neighbours are the point;
-    // only its coverage is checked.
-    std::optional<TLead> Tall = std::nullopt;
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
@@ -110,7 +107,7 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
         EXPECT_GE(s.Covered, 0.98);
         if (lead == c.Flat) {
             EXPECT_LT(s.MaxErrorMv, 0.05);
-        } else if (lead != c.Tall) {
+        } else {
             EXPECT_GE(s.SnrDb, c.MinSnrDb) << "largest error " << s.MaxErrorMv << " mV";
         }
     }
@@ -122,34 +119,32 @@ using THeart = THeartSignals;
 // The floors sit about 1.5 dB under what the road reaches on each chart.
 INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
     testing::Values(
-        TCase{"Layout3x4_1", [](TSettings&, THeart&) {}, 13.5},
-        TCase{"Layout3x4", [](TSettings& s, THeart&) { s.Layout = "3x4"; }, 13.5},
-        TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 13},
-        TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 14},
-        TCase{"Turned4Degrees", [](TSettings& s, THeart&) { s.TurnDegrees = 4; }, 13},
-        TCase{"Turned7DegreesAt300Dpi", [](TSettings& s, THeart&) { s.Dpi = 300; s.TurnDegrees = -7; }, 13},
-        TCase{"ScannerNoise", [](TSettings& s, THeart&) { s.Noise = 60; }, 13},
-        TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 13.5, 10, TScaleSource::Default},
-        // V5's R waves reach 4 mV, up to the baseline of V4 in the row above.
-        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 13, 10,
-              TScaleSource::Pulse, std::nullopt, TLead::V5}),
+        TCase{"Layout3x4_1", [](TSettings&, THeart&) {}, 17.5},
+        TCase{"Layout3x4", [](TSettings& s, THeart&) { s.Layout = "3x4"; }, 17},
+        TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
+        TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
+        TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        TCase{"Turned4Degrees", [](TSettings& s, THeart&) { s.TurnDegrees = 4; }, 16.5},
+        TCase{"Turned7DegreesAt300Dpi", [](TSettings& s, THeart&) { s.Dpi = 300; s.TurnDegrees = -7; }, 19},
+        TCase{"ScannerNoise", [](TSettings& s, THeart&) { s.Noise = 60; }, 16.5},
+        TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
+        TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
+        // A slow rhythm: a level baseline for over 20 mm between the pulse and the first beat.
+        TCase{"LongBaselineAfterThePulse", [](TSettings& s, THeart& h) { s.Seed = 7; h = THeartSignals(7); }, 18},
+        // V5's R waves reach 4 mV, up to the baseline of V4 in the row above:
+        // V4 keeps its own trace, V5 its peaks.
+        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 // Charts the road does not read yet (run them with
-// --gtest_also_run_disabled_tests): a row whose pulse is taken for the
-// start of its trace (0.24 s early: 12x1+1, and row 1 at 5 mm/mV); a pen
-// line that stays on one pixel row for 20 mm taken for a ruled line (a flat
-// lead; a long level baseline between the pulse and the first beat, which
-// loses the pulse and starts the rows late); a sheet without a grid read at
-// a scale 1 % off; a lead's own QRS cut where it reaches into the row above.
+// --gtest_also_run_disabled_tests): a flat lead, whose level line is taken
+// for a ruled line and lost with the panel after it; a sheet without a
+// grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
+// drift in time.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
-        TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 14},
-        TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13, 5},
-        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 14, 10, TScaleSource::Pulse, TLead::V3},
-        TCase{"LongBaselineAfterThePulse", [](TSettings& s, THeart& h) { s.Seed = 7; h = THeartSignals(7); }, 14},
-        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 13},
-        TCase{"TallLeadKeepsItsPeaks", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 13}),
+        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace
