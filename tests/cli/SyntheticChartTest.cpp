@@ -97,7 +97,7 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     EXPECT_NEAR(e.Turn.Degrees, settings.TurnDegrees, 0.2);
     EXPECT_EQ(e.GainSource, c.GainSource);
     EXPECT_NEAR(e.GainMmPerMv, c.Gain, 0.03 * c.Gain);
-    EXPECT_NEAR(e.SpeedMmPerS, 25, 0.5);
+    EXPECT_NEAR(e.SpeedMmPerS, settings.SpeedMmPerS, 0.02 * settings.SpeedMmPerS);
 
     TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
     TSignalTable out(e, RateHz);
@@ -140,11 +140,14 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
 // --gtest_also_run_disabled_tests): a flat lead, whose level line is taken
 // for a ruled line and lost with the panel after it; a sheet without a
 // grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
-// drift in time.
+// drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
+// not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
+// pixels per millimetre.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
         TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
-        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16}),
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
+        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace
