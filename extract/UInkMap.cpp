@@ -1,5 +1,6 @@
 #include "UInkMap.h"
 
+#include "UPaperShade.h"
 #include "UVectorClones.h"
 
 #include <algorithm>
@@ -7,6 +8,11 @@
 #include <numbers>
 
 namespace {
+
+// The widest pen stroke (a thick trace, a bold letter) in millimetres: what
+// is darker than the paper around it and broader than this is the paper's
+// shade (a crease's shadow, a hole, the border of a scan), never ink.
+constexpr double WidestStrokeMm = 1.5;
 
 VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
                           uint8_t* out)
@@ -36,23 +42,28 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour)
     return rule;
 }
 
-TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule)
+TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm)
 {
     const int w = maps.Width, h = maps.Height;
     TPlane ink(w, h);
+    const TPaperShade shade(maps.Brightest, WidestStrokeMm * pxPerMm);
     std::vector<float> light(static_cast<size_t>(w));
     const float chroma = float(rule.Chroma), floor = float(rule.Floor);
     const float gain = 255.f / (1.f - floor);
     const float base = (1.f - floor) * gain;
-    // The paper's light changes over tiles of dozens of pixels: one row of
-    // it serves four chart rows.
     for (int y = 0; y < h; ++y) {
-        if (y % 4 == 0) {
-            maps.LightMax.Row(std::min(y + 2, h - 1) + 0.5, w, 1, light.data());
-            for (float& l : light)
-                l = gain / l;
+        shade.Row(y, light.data());
+        bool paperless = false;
+        for (float& l : light) {
+            paperless = paperless || l == 0;
+            l = l > 0 ? gain / l : 0;
         }
-        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, ink.Row(y));
+        uint8_t* out = ink.Row(y);
+        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, out);
+        if (paperless)
+            for (int x = 0; x < w; ++x)
+                if (light[size_t(x)] == 0)
+                    out[x] = 0;
     }
     return ink;
 }
