@@ -12,7 +12,7 @@
 #include <QScreen>
 
 namespace {
-const char* const AuthorshipLine = "Разработка: команда проекта «Тавеллин», 2026";
+const char* const AuthorshipPattern = "Разработка: команда проекта «%1», 2026";
 const char* const ContactLine = "Вопросы и предложения: через трекер задач проекта";
 } // namespace
 
@@ -91,7 +91,7 @@ void TFormAbout::FormActivate()
     ProductName->setText(QString::fromUtf8(Product::Name));
     Version->setText(QString("Версия %1").arg(Product::Version));
     Version->adjustSize();
-    Authorship->setText(AuthorshipLine);
+    Authorship->setText(QString::fromUtf8(AuthorshipPattern).arg(QString::fromUtf8(Product::Name)));
 }
 
 void TFormAbout::OKButtonKeyPress(QChar key)

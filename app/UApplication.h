@@ -39,6 +39,16 @@ private:
 // The one application object, from start-up to shutdown (nullptr before).
 extern TApplication* Application;
 
+// Shows the hourglass while a long command runs. After an error the default
+// handler puts the default cursor back.
+template <class F>
+void WithHourglass(F&& work)
+{
+    Application->SetCursor(crHourGlass);
+    work();
+    Application->SetCursor(crDefault);
+}
+
 // An ITimer on a QTimer; its ticks go through the default error handler.
 class TQtTimer final : public ITimer {
 public:

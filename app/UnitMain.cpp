@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -103,6 +104,13 @@ TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), 
     StatusPanel0->setMinimumWidth(50);
     // The last panel reaches to the right end of the bar.
     Status->addWidget(StatusPanel0, 1);
+    pbLeads = new QProgressBar(Status);
+    pbLeads->setObjectName("pbLeads");
+    pbLeads->setRange(0, 0); // no steps to count: it only moves
+    pbLeads->setFixedWidth(160);
+    pbLeads->setToolTip("Отведения");
+    pbLeads->hide();
+    Status->addPermanentWidget(pbLeads);
     setStatusBar(Status);
 
     Img.OnMouseDown = [this](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
@@ -153,6 +161,7 @@ void TFormMain::CreateActions()
     acClustering = MakeAction("acClustering", "Кластеризация", 4, &TFormMain::acClusteringExecute);
     acFiltration = MakeAction("acFiltration", "Фильтрация", 5, &TFormMain::acFiltrationExecute);
     acDigitization = MakeAction("acDigitization", "Оцифровка", 6, &TFormMain::acDigitizationExecute);
+    acLeads = MakeAction("acLeads", "Отведения", 14, &TFormMain::acLeadsExecute);
     acAnimationRun = MakeAction("acAnimationRun", "Анимация", 3, &TFormMain::acAnimationRunExecute);
     acAnimationStop = MakeAction("acAnimationStop", "Остановка анимации", 7, &TFormMain::acAnimationStopExecute);
     acStepBack = MakeAction("acStepBack", "Кадр назад", 15, &TFormMain::acStepBackExecute);
@@ -191,6 +200,7 @@ void TFormMain::CreateMenus()
     mDigit->addAction(acClustering);
     mDigit->addAction(acFiltration);
     mDigit->addAction(acDigitization);
+    mDigit->addAction(acLeads);
     QMenu* mHelp = menuBar()->addMenu("Справка");
     mHelp->setObjectName("mHelp");
     mHelp->addAction(mHelpAbout);
@@ -221,6 +231,7 @@ void TFormMain::CreateToolBar()
     button(acClustering, "tbRun");
     button(acFiltration, "tbDigit");
     button(acDigitization, "tbText");
+    button(acLeads, "tbLeads");
     separator("ToolButton1");
     button(acAnimationRun, "tbAnimation");
     button(acAnimationStop, "tbAnimationStop");

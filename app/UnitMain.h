@@ -4,6 +4,7 @@
 
 #include "UAxis.h"
 #include "UBitmap.h"
+#include "UExtract.h"
 #include "UGrid.h"
 #include "UImage.h"
 #include "UMemo.h"
@@ -12,11 +13,13 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QCheckBox;
 class QDoubleSpinBox;
+class QProgressBar;
 class QSpinBox;
 class QGroupBox;
 class QLabel;
@@ -66,6 +69,9 @@ public:
     // The electrical axis of the lead table in Data, taken whenever the
     // table changes.
     TAxis TableAxis;
+    // What the last Отведения found, for Save's 12-lead CSV; none before a
+    // run and after New.
+    std::optional<TExtraction> LeadsRun;
 
     // Models shown by the window's controls.
     TImageControl Img{"Img"};
@@ -77,6 +83,7 @@ public:
     QToolBar* ToolBar = nullptr;
     QStatusBar* Status = nullptr;
     QLabel* StatusPanel0 = nullptr;
+    QProgressBar* pbLeads = nullptr; // moves while Отведения takes long
     QTabWidget* PageControl = nullptr;
     QWidget* TabDigit = nullptr;
     QWidget* TabData = nullptr;
@@ -108,6 +115,7 @@ public:
     QAction* acClustering = nullptr;
     QAction* acFiltration = nullptr;
     QAction* acDigitization = nullptr;
+    QAction* acLeads = nullptr;
     QAction* acAnimationRun = nullptr;
     QAction* acAnimationStop = nullptr;
     QAction* acStepBack = nullptr;
@@ -146,6 +154,7 @@ public:
     void acClusteringExecute();
     void acFiltrationExecute();
     void acDigitizationExecute();
+    void acLeadsExecute();
     void acCWhiteExecute();
     void acCBlackExecute();
     void acCRedExecute();

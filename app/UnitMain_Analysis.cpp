@@ -9,19 +9,6 @@
 
 #include <QToolButton>
 
-namespace {
-
-// Shows the hourglass while a long command runs.
-template <class F>
-void WithHourglass(F&& work)
-{
-    Application->SetCursor(crHourGlass);
-    work();
-    Application->SetCursor(crDefault);
-}
-
-} // namespace
-
 void TFormMain::acClusteringExecute()
 {
     WithHourglass([this] {

@@ -12,6 +12,7 @@
 #include "UFileIO.h"
 #include "UImageFile.h"
 #include "UQPixels.h"
+#include "USignalCsv.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ enum TOpenFilter { ofJpeg = 1, ofBitmap = 2, ofText = 3, ofAll = 4, ofPngTiff = 
 enum TSaveFilter { sfBitmap = 1, sfText = 2, sfAll = 3, sfLeadsCsv = 4 };
 
 std::string PathOf(const QString& fileName) { return fileName.toUtf8().toStdString(); }
+
+void SaveLeadsCsv(const TExtraction& leads, const std::string& path)
+{
+    TSignalTable table(leads, DefaultLeadRateHz);
+    TOutputFile out(path);
+    WriteSignalCsv(table, [&](std::string_view bytes) { out.Write(bytes); });
+    out.Commit();
+}
 
 } // namespace
 
@@ -32,6 +41,7 @@ void TFormMain::acNewExecute()
     Data->Clear();
     Data->ShowInGrid(SGData);
     EKG->SetSampleRate(std::nullopt); // the rate went with the table
+    LeadsRun.reset();
     DataChanged();
 }
 
@@ -98,6 +108,10 @@ void TFormMain::acSaveExecute()
         break;
     case sfText:
         WriteFileReplacing(path, DigitMemo.Text());
+        break;
+    case sfLeadsCsv:
+        if (LeadsRun)
+            SaveLeadsCsv(*LeadsRun, path);
         break;
     default:
         break;

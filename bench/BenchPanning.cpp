@@ -67,7 +67,7 @@ double MemcpySeconds(const TBitmap& bitmap)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / Runs;
 }
 
-void BM_PanMove(benchmark::State& state, int bits, int threads)
+void BM_PanMove(benchmark::State& state, int bits, unsigned threads)
 {
     TBitmap source = ChartAt(bits);
     TBitmap view;
@@ -101,7 +101,7 @@ void BM_PanMove(benchmark::State& state, int bits, int threads)
 void RegisterPanningBenchmarks()
 {
     for (const int bits : {8, 16, 24, 32})
-        for (const int threads : {1, 2}) {
+        for (const unsigned threads : {1u, 2u}) {
             const std::string name = "pan_move/bits:" + std::to_string(bits) + "/threads:" + std::to_string(threads);
             benchmark::RegisterBenchmark(name.c_str(), [bits, threads](benchmark::State& s) { BM_PanMove(s, bits, threads); })
                 ->UseManualTime()

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <new>
-#include <thread>
 #include <unistd.h>
 
 unsigned WorkersOption(const TParsedArgs& args, size_t charts)
@@ -78,11 +77,8 @@ bool RunBatch(const std::vector<std::string>& charts, unsigned workers, bool qui
             report.ChartDone();
         }
     };
-    {
-        std::vector<std::jthread> pool;
-        for (unsigned w = 1; w < workers; ++w)
-            pool.emplace_back(work);
-        work();
-    }
+    // One range per worker; each worker then takes charts as it finishes
+    // them, so a large chart does not hold back the charts behind it.
+    Parallel::ForRanges(workers, workers, [&work](unsigned, int64_t, int64_t) { work(); });
     return !anyFailed;
 }

@@ -269,6 +269,9 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GridFound = paper.GridFound;
     out.GridColour = paper.GridColour;
     clock.Done("paper");
+    const std::vector<TLabelRead> labels = WholeLabels(FindLeadLabels(paper.Ink, paper.GridFound ? paper.PxPerMmX : 0),
+                                                       paper.Turn, chart.Width(), chart.Height());
+    clock.Done("labels");
 
     const double provisional = std::max(paper.Ink.Width, paper.Ink.Height) / PageWidthMm;
     const double sx = paper.GridFound ? paper.PxPerMmX : provisional;
@@ -316,7 +319,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
         layoutRows.push_back(std::move(r));
     }
-    const TLayout layout = FindLayout(layoutRows, {}, options.Layout, scale.PxPerMmX, pxPerSecond);
+    const TLayout layout = FindLayout(layoutRows, labels, options.Layout, scale.PxPerMmX, pxPerSecond);
     out.Layout = layout.Name;
     for (const TLayoutPanel& lp : layout.Panels) {
         const TRowWork& row = rows[size_t(lp.Row)];

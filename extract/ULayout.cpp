@@ -1,6 +1,7 @@
 #include "ULayout.h"
 
 #include "UErrors.h"
+#include "UPanelNames.h"
 #include "UStrings.h"
 
 #include <algorithm>
@@ -156,17 +157,19 @@ int RowOfName(const std::vector<TLayoutRow>& rows, const TLabelRead& name)
     return bestD <= NameRowShare * pitch ? best : -1;
 }
 
-// Printed names decide the leads where they were read: each name goes to
-// the panel of its row that starts nearest before it.
+// Printed names decide the leads where they were read clearly enough and
+// agree with each other (PanelLeads): each name goes to the panel of its
+// row that starts nearest before it.
 void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
                 double pxPerMmX)
 {
     std::vector<bool> used(labels.size(), false);
-    for (TLayoutPanel& panel : layout.Panels) {
+    std::vector<TPanelName> names;
+    for (const TLayoutPanel& panel : layout.Panels) {
         int best = -1;
         double bestD = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < labels.size(); ++i) {
-            if (used[i] || RowOfName(rows, labels[i]) != panel.Row)
+            if (used[i] || labels[i].Confidence < ConfirmingConfidence || RowOfName(rows, labels[i]) != panel.Row)
                 continue;
             const double d = labels[i].Left - panel.Left;
             if (d < -NameBeforeMm * pxPerMmX || d > NameAfterMm * pxPerMmX || d >= panel.Right - panel.Left)
@@ -174,11 +177,21 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
             if (std::abs(d) < bestD)
                 bestD = std::abs(d), best = int(i);
         }
+        TPanelName name;
+        name.Standard = panel.Lead;
+        name.Rhythm = panel.Rhythm;
         if (best >= 0) {
             used[size_t(best)] = true;
-            panel.Lead = labels[size_t(best)].Lead;
-            panel.NameRead = true;
+            name.Read = true;
+            name.Lead = labels[size_t(best)].Lead;
+            name.Confidence = labels[size_t(best)].Confidence;
         }
+        names.push_back(name);
+    }
+    const std::vector<TPanelLead> leads = PanelLeads(names);
+    for (size_t i = 0; i < layout.Panels.size(); ++i) {
+        layout.Panels[i].Lead = leads[i].Lead;
+        layout.Panels[i].NameRead = leads[i].NameRead;
     }
 }
 

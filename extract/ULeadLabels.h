@@ -21,7 +21,18 @@ struct TLabelRead {
     std::array<double, LeadCount> Scores{}; // 0 .. 1 per lead name, for callers that weigh alternatives
 };
 
+// How clear a reading must be to be taken beside a layout: one naming the
+// lead the layout's standard order puts there only confirms it; one naming
+// another overrules that order, and a name wrongly read is worse than none.
+inline constexpr double ConfirmingConfidence = 0.1;
+inline constexpr double OverrulingConfidence = 0.5;
+
 // Every group of ink on the sheet that reads as a lead name, top to bottom
 // and left to right. `pxPerMm` (0 when the sheet has no grid) sizes what a
 // printed name can be.
 std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm);
+
+// The readings whose ink stays clear of the edge of the picture taken
+// (`width` x `height`, the sheet on it turned by `turn`): a name running off
+// the edge may have lost letters there ("II" read as "I").
+std::vector<TLabelRead> WholeLabels(std::vector<TLabelRead> labels, const TSheetTurn& turn, int width, int height);

@@ -268,13 +268,6 @@ void SetUpFixup(TWrapJob& job, TQuickPixels& source, TQuickPixels& view)
     }
 }
 
-void RunBands(const TWrapJob& job, int threads)
-{
-    const unsigned bands = unsigned(std::clamp<int32_t>(threads, 1, job.Height));
-    Parallel::ForRanges(job.Height, bands,
-        [&job](unsigned, int64_t begin, int64_t end) { ComposeBand(job, int32_t(begin), int32_t(end)); });
-}
-
 } // namespace
 
 void ComposeWrappedViewReference(TQuickPixels& source, TQuickPixels& view, int32_t bx, int32_t by)
@@ -290,7 +283,7 @@ void ComposeWrappedViewReference(TQuickPixels& source, TQuickPixels& view, int32
             view.SetPixel(i, j, source.GetPixel(int32_t((int64_t(bx) + i) % w), int32_t((int64_t(by) + j) % h)));
 }
 
-void ComposeWrappedView(TQuickPixels& source, TQuickPixels& view, int32_t bx, int32_t by, int threads)
+void ComposeWrappedView(TQuickPixels& source, TQuickPixels& view, int32_t bx, int32_t by, unsigned threads)
 {
     if (!CanCompose(source, view))
         return;
@@ -311,7 +304,9 @@ void ComposeWrappedView(TQuickPixels& source, TQuickPixels& view, int32_t bx, in
     job.By = Wrap(by, job.Height);
     job.StorageBits = source.BitsPerPixel() == 15 ? 16 : source.BitsPerPixel();
     SetUpFixup(job, source, view);
-    RunBands(job, threads);
+    const unsigned bands = Parallel::RangesFor(threads, int64_t(job.Width) * job.Height, job.Height);
+    Parallel::ForRanges(job.Height, bands,
+        [&job](unsigned, int64_t begin, int64_t end) { ComposeBand(job, int32_t(begin), int32_t(end)); });
     // Leave the view's palette cache as the last SetPixel of the reference
     // route would: on the colour of view pixel (W-1, H-1).
     if (view.BitsPerPixel() <= 8)

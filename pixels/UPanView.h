@@ -16,5 +16,6 @@ void ComposeWrappedViewReference(TQuickPixels& source, TQuickPixels& view, int32
 
 // The same view, pixel for pixel, and the same palette cache left in the
 // view accessor; when both are of one depth it copies wrapped row segments
-// directly, on `threads` bands of rows. Allocates nothing with one thread.
-void ComposeWrappedView(TQuickPixels& source, TQuickPixels& view, int32_t bx, int32_t by, int threads = 1);
+// directly, on `threads` bands of rows (0: as Parallel::RangesFor chooses).
+// Allocates nothing with one thread, which is why a drag takes one.
+void ComposeWrappedView(TQuickPixels& source, TQuickPixels& view, int32_t bx, int32_t by, unsigned threads = 1);

@@ -302,7 +302,7 @@ TOutputFile TOutputFile::StandardOutput()
 {
     std::fflush(stdout); // what stdio holds goes first
     TOutputFile out;
-    out.FPath = "-";
+    out.FPath.push_back('-'); // not = "-": GCC 12 at -O3 takes that assignment for an overlapping copy
     out.FFd = STDOUT_FILENO;
     out.FOwnsFd = false;
     return out;

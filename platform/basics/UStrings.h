@@ -80,6 +80,21 @@ inline constexpr const char* AxisUndetermined = "не определена";
 // The axis on the animation page: degrees with their sign, the category
 inline constexpr const char* AxisLabel = "Электрическая ось: %s°, %s";
 inline constexpr const char* AxisLabelUndetermined = "Электрическая ось: %s";
+// The window's Отведения: what it found, and what it did not
+inline constexpr const char* OpenChartFirst = "Сначала откройте график: отведения ищутся на загруженной картинке.";
+inline constexpr const char* LeadsNoGrid = "Отведения не найдены: на графике нет ни миллиметровой сетки, ни "
+                                           "калибровочного импульса, по которым можно узнать его масштаб.";
+inline constexpr const char* LeadsNoTraceRows = "Отведения не найдены: на графике не найдено ни одной строки кривых.";
+inline constexpr const char* LeadsNoLayout =
+    "Отведения не найдены: не удалось понять, как на графике расположены панели отведений.";
+inline constexpr const char* LeadsNoLimbLeads = "Отведения I и II нигде на графике не напечатаны в одно время: "
+                                                "таблицу отведений от конечностей составить не из чего.";
+// Layout; the leads found and how many; gain and speed, each with its source
+inline constexpr const char* LeadsFound =
+    "Отведения: раскладка %s; найдены %s (%s из 12); усиление %s мм/мВ (%s), скорость %s мм/с (%s)";
+inline constexpr const char* ScaleFromDefault = "по умолчанию";
+inline constexpr const char* ScaleFromPulse = "по калибровочному импульсу";
+inline constexpr const char* ScaleFromOption = "задано";
 // The animation's current row: its number as the grid shows it, the row
 // count, and its time in seconds
 inline constexpr const char* AnimationRow = "Строка %s из %s";

@@ -25,8 +25,11 @@ void WriteLeadText(const std::filesystem::path& p, const TArrData& table)
 {
     std::string text;
     for (const std::vector<double>& row : table) {
-        for (size_t c = 0; c < row.size(); ++c)
-            text += (c ? "\t" : "") + FloatToText(row[c], '.');
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c)
+                text += '\t';
+            text += FloatToText(row[c], '.');
+        }
         text += "\r\n";
     }
     std::ofstream(p, std::ios::binary) << text;

@@ -86,8 +86,11 @@ std::string LeadText(const TArrData& table)
 {
     std::string text;
     for (const std::vector<double>& row : table) {
-        for (size_t j = 0; j < row.size(); ++j)
-            text += (j ? "\t" : "") + FloatToText(row[j], '.');
+        for (size_t j = 0; j < row.size(); ++j) {
+            if (j)
+                text += '\t';
+            text += FloatToText(row[j], '.');
+        }
         text += "\r\n";
     }
     return text;

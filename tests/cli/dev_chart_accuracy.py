@@ -18,7 +18,7 @@ import tempfile
 
 SKIP = 77
 # Clean mean dB, hard mean dB, share of leads at 10 dB or more.
-FLOORS = "16.5,15.8,0.85"
+FLOORS = "18.7,15.8,0.91"
 
 
 def main():

@@ -140,10 +140,10 @@ TEST_F(AxisRealTest, EveryChartHasAnAxisThatTheRateDoesNotChange)
     }
 }
 
-// What a digitiser loses: values in steps of one pixel of a 200 dpi chart
+// What a digitizer loses: values in steps of one pixel of a 200 dpi chart
 // (10 mm/mV), plus some noise of tracing; the axis moves a few degrees at
 // most.
-TEST_F(AxisRealTest, ADigitisersLossesMoveTheAxisLittle)
+TEST_F(AxisRealTest, ADigitizersLossesMoveTheAxisLittle)
 {
     constexpr double PixelMv = 25.4 / 200 / 10;
     std::mt19937 random(7);
@@ -151,13 +151,13 @@ TEST_F(AxisRealTest, ADigitisersLossesMoveTheAxisLittle)
     auto traced = [&](double mv) { return std::round((mv + tracing(random)) / PixelMv) * PixelMv; };
     for (const auto& [stem, chart] : Charts) {
         SCOPED_TRACE(stem);
-        TArrData digitised;
+        TArrData digitized;
         for (const std::vector<double>& row : chart.Truth.FromII) {
             const double leadI = traced(row[0]), leadII = traced(row[1]);
-            digitised.push_back({leadI, leadII, leadII - leadI, -(leadI + leadII) / 2, leadI - leadII / 2, leadII - leadI / 2});
+            digitized.push_back({leadI, leadII, leadII - leadI, -(leadI + leadII) / 2, leadI - leadII / 2, leadII - leadI / 2});
         }
         const TAxis truth = ElectricalAxis(chart.Truth.FromII, TruthRate);
-        const TAxis traces = ElectricalAxis(digitised, TruthRate);
+        const TAxis traces = ElectricalAxis(digitized, TruthRate);
         ASSERT_TRUE(truth.Degrees && traces.Degrees);
         EXPECT_LE(AngleBetween(*truth.Degrees, *traces.Degrees), 5.0) << *traces.Degrees << " for " << *truth.Degrees;
     }

@@ -47,7 +47,7 @@ struct TPair {
 
 // Both routes on two identical pairs: the same bytes everywhere, padding
 // included, and the same palette cache in the view accessor.
-void ExpectRoutesAgree(int32_t w, int32_t h, TPixelFormat f, TPalettes palettes, int32_t bx, int32_t by, int threads)
+void ExpectRoutesAgree(int32_t w, int32_t h, TPixelFormat f, TPalettes palettes, int32_t bx, int32_t by, unsigned threads)
 {
     SCOPED_TRACE(testing::Message() << "threads " << threads);
     std::mt19937 randomA(uint32_t(w * 7919 + h)), randomB(uint32_t(w * 7919 + h));
@@ -117,7 +117,7 @@ TEST(PanView, FastRouteMatchesTheReferenceInEveryDepth)
                 if (!palette && p != TPalettes::Default)
                     continue;
                 for (const auto& o : offsets)
-                    for (int threads : {1, 3}) {
+                    for (unsigned threads : {1u, 3u}) {
                         SCOPED_TRACE(testing::Message() << "bits " << DepthOf(f) << ", " << w << "x" << h
                                                         << ", palettes " << int(p) << ", offset " << o.Bx << ","
                                                         << o.By);

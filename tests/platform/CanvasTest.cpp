@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -33,7 +34,12 @@ TBitmap Filled(int32_t w, int32_t h, TColor c, TPixelFormat f = TPixelFormat::pf
     return b;
 }
 
-std::string At(int32_t x, int32_t y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string At(int32_t x, int32_t y)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d)", int(x), int(y));
+    return text;
+}
 
 // Every pixel of `target` is the source pixel that a copy of the block
 // (sx, sy, w, h) to (dx, dy) puts there, or `background` where it puts none.
