@@ -14,6 +14,7 @@ namespace {
 // shade (a crease's shadow, a hole, the border of a scan), never ink.
 constexpr double WidestStrokeMm = 1.5;
 
+// `light` is the ink's gain over the paper's level at each pixel.
 VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
                           uint8_t* out)
 {
@@ -52,12 +53,7 @@ TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm)
     const float gain = 255.f / (1.f - floor);
     const float base = (1.f - floor) * gain;
     for (int y = 0; y < h; ++y) {
-        shade.Row(y, light.data());
-        bool paperless = false;
-        for (float& l : light) {
-            paperless = paperless || l == 0;
-            l = l > 0 ? gain / l : 0;
-        }
+        const bool paperless = shade.InverseRow(y, gain, light.data());
         uint8_t* out = ink.Row(y);
         InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, out);
         if (paperless)

@@ -66,6 +66,35 @@ template <bool Brightest> TPlane Spread(const TPlane& plane, int reach)
     return out;
 }
 
+VECTOR_CLONES void InterpolateRows(const uint8_t* a, const uint8_t* b, int n, float f, float* out)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = float(a[x]) + float(b[x] - a[x]) * f;
+}
+
+VECTOR_CLONES void Invert(float* v, int n, float scale)
+{
+    for (int x = 0; x < n; ++x)
+        v[x] = scale / std::max(v[x], 1.f);
+}
+
+// Half-resolution samples onto the chart's columns.
+VECTOR_CLONES void Widen(const float* half, int n, int width, float* out)
+{
+    const int inner = std::min(n - 1, width / 2);
+    if (width > 0)
+        out[0] = half[0];
+    for (int i = 1; i < inner; ++i) {
+        out[2 * i] = 0.75f * half[i] + 0.25f * half[i - 1];
+        out[2 * i - 1] = 0.75f * half[i - 1] + 0.25f * half[i];
+    }
+    for (int x = std::max(1, 2 * inner - 1); x < width; ++x) {
+        const int sx = std::min(x / 2, n - 1);
+        const int other = x % 2 ? std::min(sx + 1, n - 1) : std::max(sx - 1, 0);
+        out[x] = 0.75f * half[sx] + 0.25f * half[other];
+    }
+}
+
 } // namespace
 
 TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brightest.Width), FHeight(brightest.Height)
@@ -78,6 +107,29 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
     const TPlane half = HalfByMax(brightest);
     const int reach = std::max(1, int(std::ceil(strokePx / 4)));
     FShade = Spread<false>(Spread<true>(half, reach), reach);
+    // The closing follows the brightest grains of a noisy or compressed
+    // picture; the paper's own level is what it shows most often (grid lines
+    // and the pen's soft edges are rarer, each at a level of its own).
+    std::array<size_t, 257> ratios{};
+    for (int y = 0; y < brightest.Height; y += 3) {
+        const uint8_t* in = brightest.Row(y);
+        const uint8_t* shade = FShade.Row(y / 2);
+        for (int x = 0; x < brightest.Width; x += 3)
+            if (const int r = in[x] * 256 / std::max<int>(1, shade[x / 2]); r >= 160)
+                ++ratios[size_t(std::min(r, 256))];
+    }
+    int middle = 256;
+    size_t most = 0;
+    for (int r = 161; r <= 256; ++r) {
+        const size_t around = ratios[size_t(r - 1)] + ratios[size_t(r)] + (r < 256 ? ratios[size_t(r + 1)] : 0);
+        if (around > most) {
+            most = around;
+            middle = r;
+        }
+    }
+    if (middle < 256)
+        for (uint8_t& v : FShade.Pixels)
+            v = uint8_t(v * middle / 256);
     // The sheet's paper as most of it shows; what is darker than a third of
     // it is no paper, however the light falls on the sheet.
     std::array<size_t, 256> hist{};
@@ -88,6 +140,7 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
     while (paper > 0 && (seen += hist[size_t(paper)]) < FShade.Pixels.size() / 4)
         --paper;
     const uint8_t none = uint8_t(paper * NoPaperShare);
+    FPaperless.assign(size_t(FShade.Height), false);
     if (std::none_of(FShade.Pixels.begin(), FShade.Pixels.end(), [&](uint8_t v) { return v <= none; }))
         return;
     // A dark patch of a few millimetres (a blot, a hole in the print, a
@@ -98,34 +151,41 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
     for (size_t i = 0; i < FShade.Pixels.size(); ++i)
         if (FShade.Pixels[i] <= none)
             FShade.Pixels[i] = wide.Pixels[i] <= none ? 0 : wide.Pixels[i];
+    for (int y = 0; y < FShade.Height; ++y)
+        FPaperless[size_t(y)] = std::find(FShade.Row(y), FShade.Row(y) + FShade.Width, 0) != FShade.Row(y) + FShade.Width;
 }
 
-void TPaperShade::Row(int y, float* out) const
+void TPaperShade::Row(int y, float* out) const { Sample(y, 0, out); }
+
+bool TPaperShade::InverseRow(int y, float scale, float* out) const { return Sample(y, scale, out); }
+
+bool TPaperShade::Sample(int y, float inverse, float* out) const
 {
-    // Where a neighbour is no paper the pixel is none either: a blend with
-    // the black beyond the sheet's edge would pass for a dark paper.
     if (FShade.Empty()) {
-        std::fill(out, out + FWidth, 255.f);
-        return;
+        std::fill(out, out + FWidth, inverse > 0 ? inverse / 255.f : 255.f);
+        return false;
     }
     // Chart pixel centre y + 0.5 lies at (y + 0.5) / 2 - 0.5 in shade rows.
     const double fy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, double(FShade.Height - 1));
     const int y0 = int(fy), y1 = std::min(y0 + 1, FShade.Height - 1);
-    const float ay = float(fy - y0);
+    const int n = FShade.Width;
+    std::vector<float> between(static_cast<size_t>(n));
+    InterpolateRows(FShade.Row(y0), FShade.Row(y1), n, float(fy - y0), between.data());
+    if (inverse > 0)
+        Invert(between.data(), n, inverse);
+    // Chart column x: even ones a quarter pixel left of a shade centre, odd
+    // ones a quarter right.
+    Widen(between.data(), n, FWidth, out);
+    // Where a neighbour is no paper the pixel is none either: a blend with
+    // the black beyond the sheet's edge would pass for a dark paper.
+    if (!FPaperless[size_t(y0)] && !FPaperless[size_t(y1)])
+        return false;
     const uint8_t* r0 = FShade.Row(y0);
     const uint8_t* r1 = FShade.Row(y1);
-    const int last = FShade.Width - 1;
     for (int x = 0; x < FWidth; ++x) {
-        // Chart column x: even ones a quarter pixel left of a shade centre,
-        // odd ones a quarter right.
-        const int sx = x / 2;
-        const int other = x % 2 ? std::min(sx + 1, last) : std::max(sx - 1, 0);
-        if (!r0[sx] || !r1[sx] || !r0[other] || !r1[other]) {
+        const int sx = x / 2, other = x % 2 ? std::min(sx + 1, n - 1) : std::max(sx - 1, 0);
+        if (!r0[sx] || !r1[sx] || !r0[other] || !r1[other])
             out[x] = 0;
-            continue;
-        }
-        const float a = r0[sx] + (r1[sx] - r0[sx]) * ay;
-        const float b = r0[other] + (r1[other] - r0[other]) * ay;
-        out[x] = 0.75f * a + 0.25f * b;
     }
+    return true;
 }
