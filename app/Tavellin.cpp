@@ -28,15 +28,14 @@ int main(int argc, char** argv)
     SetDecimalSeparator(LocaleDecimalSeparator());
     IgnoreFileSizeSignal();
 
-    StartModules(std::make_unique<TQtTimer>());
-
     TQtDialogs dialogs;
     TApplication application(dialogs);
-    Application = &application;
     application.Title = QString::fromUtf8(Product::Name);
     QApplication::setWindowIcon(QIcon(":/icons/tavellin.png"));
 
-    auto formMain = std::make_unique<TFormMain>();
+    StartModules(std::make_unique<TQtTimer>(application));
+
+    auto formMain = std::make_unique<TFormMain>(application);
     auto formAbout = std::make_unique<TFormAbout>(formMain.get());
     formAbout->hide();
     formMain->SetAbout(formAbout.get());
@@ -48,6 +47,5 @@ int main(int argc, char** argv)
     StopModules();
     formAbout.reset();
     formMain.reset();
-    Application = nullptr;
     return result;
 }

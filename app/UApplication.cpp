@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QCursor>
 
-TApplication* Application = nullptr;
-
 void TApplication::SetCursor(TCursor cursor)
 {
     if (cursor == FCursor)
@@ -34,20 +32,16 @@ void TApplication::HandleException(const std::exception& e)
 {
     // A command that failed half-way must not leave the hourglass behind.
     SetCursor(crDefault);
-    FDialogs.ShowError(QString::fromUtf8(e.what()));
+    FDialogs.ShowError(Title, QString::fromUtf8(e.what()));
 }
 
-TQtTimer::TQtTimer()
+TQtTimer::TQtTimer(TApplication& application)
 {
     FTimer.setTimerType(Qt::PreciseTimer);
     FTimer.setInterval(int(FInterval));
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-        if (!OnTimer)
-            return;
-        if (Application)
-            Application->Run(OnTimer);
-        else
-            OnTimer();
+    QObject::connect(&FTimer, &QTimer::timeout, [this, &application] {
+        if (OnTimer)
+            application.Run(OnTimer);
     });
 }
 

@@ -31,28 +31,26 @@ public:
 
     IDialogs& Dialogs() { return FDialogs; }
 
+    // Shows the hourglass while a long command runs. After an error the
+    // default handler puts the default cursor back.
+    template <class F>
+    void WithHourglass(F&& work)
+    {
+        SetCursor(crHourGlass);
+        work();
+        SetCursor(crDefault);
+    }
+
 private:
     IDialogs& FDialogs;
     TCursor FCursor = crDefault;
 };
 
-// The one application object, from start-up to shutdown (nullptr before).
-extern TApplication* Application;
-
-// Shows the hourglass while a long command runs. After an error the default
-// handler puts the default cursor back.
-template <class F>
-void WithHourglass(F&& work)
-{
-    Application->SetCursor(crHourGlass);
-    work();
-    Application->SetCursor(crDefault);
-}
-
-// An ITimer on a QTimer; its ticks go through the default error handler.
+// An ITimer on a QTimer; its ticks go through the application's default
+// error handler.
 class TQtTimer final : public ITimer {
 public:
-    TQtTimer();
+    explicit TQtTimer(TApplication& application);
     void SetInterval(uint32_t ms) override;
     uint32_t Interval() const override { return FInterval; }
     void SetEnabled(bool on) override;

@@ -107,9 +107,9 @@ std::optional<TFileChoice> TQtDialogs::SaveFile(QWidget* parent, const TFileRequ
     return RunDialog(parent, request, QFileDialog::AcceptSave);
 }
 
-void TQtDialogs::ShowError(const QString& text)
+void TQtDialogs::ShowError(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, Application ? Application->Title : QString(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
         QApplication::activeWindow());
     box.exec();
 }

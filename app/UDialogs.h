@@ -40,7 +40,8 @@ public:
     // Empty when cancelled.
     virtual std::optional<TFileChoice> OpenFile(QWidget* parent, const TFileRequest& request) = 0;
     virtual std::optional<TFileChoice> SaveFile(QWidget* parent, const TFileRequest& request) = 0;
-    virtual void ShowError(const QString& text) = 0;
+    // caption: the application's title.
+    virtual void ShowError(const QString& caption, const QString& text) = 0;
 };
 
 // The real dialogs.
@@ -48,5 +49,5 @@ class TQtDialogs final : public IDialogs {
 public:
     std::optional<TFileChoice> OpenFile(QWidget* parent, const TFileRequest& request) override;
     std::optional<TFileChoice> SaveFile(QWidget* parent, const TFileRequest& request) override;
-    void ShowError(const QString& text) override;
+    void ShowError(const QString& caption, const QString& text) override;
 };

@@ -82,7 +82,8 @@ QGroupBox* FilledBox(const char* name, const QString& caption, QWidget* content,
 
 } // namespace
 
-TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), FormAbout(about)
+TFormMain::TFormMain(TApplication& application, TFormAbout* about, QWidget* parent)
+    : QMainWindow(parent), FApplication(application), FormAbout(about)
 {
     setObjectName("FormMain");
     setWindowTitle(QString::fromUtf8(Product::Name));
@@ -114,16 +115,16 @@ TFormMain::TFormMain(TFormAbout* about, QWidget* parent) : QMainWindow(parent), 
     setStatusBar(Status);
 
     Img.OnMouseDown = [this](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
-        Application->Run([&] { ImgMouseDown(b, s, x, y); });
+        FApplication.Run([&] { ImgMouseDown(b, s, x, y); });
     };
-    Img.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { Application->Run([&] { ImgMouseMove(s, x, y); }); };
+    Img.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { FApplication.Run([&] { ImgMouseMove(s, x, y); }); };
     Img.OnMouseUp = [this](TMouseButton b, TShiftState s, int32_t x, int32_t y) {
-        Application->Run([&] { ImgMouseUp(b, s, x, y); });
+        FApplication.Run([&] { ImgMouseUp(b, s, x, y); });
     };
 
     EKG->OnFrame = [this] { EKGFrame(); };
 
-    Application->Run([this] { FormCreate(); });
+    FApplication.Run([this] { FormCreate(); });
 }
 
 TFormMain::~TFormMain()
@@ -150,7 +151,7 @@ QAction* TFormMain::MakeAction(const char* name, const char* caption, int glyph,
 
 void TFormMain::Bind(QAction* action, void (TFormMain::*handler)())
 {
-    connect(action, &QAction::triggered, this, [this, handler] { Application->Run([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] { FApplication.Run([this, handler] { (this->*handler)(); }); });
 }
 
 void TFormMain::CreateActions()
@@ -324,7 +325,7 @@ bool TFormMain::event(QEvent* e)
     const bool firstShow = e->type() == QEvent::Show && !FActivatedOnce;
     if (e->type() == QEvent::WindowActivate || firstShow) {
         FActivatedOnce = true;
-        Application->Run([this] { FormActivate(); });
+        FApplication.Run([this] { FormActivate(); });
     }
     return result;
 }

@@ -29,6 +29,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class TApplication;
 class TFormAbout;
 class TGridView;
 class TImageView;
@@ -45,7 +46,9 @@ inline const char* const SaveMoreFilters = "Данные отведений (*.c
 
 class TFormMain final : public QMainWindow {
 public:
-    explicit TFormMain(TFormAbout* about = nullptr, QWidget* parent = nullptr);
+    // The application runs every handler of the window (its error handler,
+    // its cursor, its dialogs) and outlives the window.
+    explicit TFormMain(TApplication& application, TFormAbout* about = nullptr, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     void SetAbout(TFormAbout* about) { FormAbout = about; }
@@ -198,6 +201,7 @@ private:
     bool PanningReady() const;
     void ShowAnimationPage();
 
+    TApplication& FApplication;
     TFormAbout* FormAbout = nullptr;
     bool FActivatedOnce = false;
 };

@@ -11,7 +11,7 @@
 
 void TFormMain::acClusteringExecute()
 {
-    WithHourglass([this] {
+    FApplication.WithHourglass([this] {
         ClusterChart(*Clusters, *SourceBitmap, Img,
             {tbCBlack->isChecked(), tbCRed->isChecked(), tbCWhite->isChecked(), tbCBlue->isChecked()});
     });
@@ -19,12 +19,12 @@ void TFormMain::acClusteringExecute()
 
 void TFormMain::acFiltrationExecute()
 {
-    WithHourglass([this] { Clusters->Filter(Img); });
+    FApplication.WithHourglass([this] { Clusters->Filter(Img); });
 }
 
 void TFormMain::acDigitizationExecute()
 {
-    WithHourglass([this] { Clusters->Digitize(Img, DigitMemo); });
+    FApplication.WithHourglass([this] { Clusters->Digitize(Img, DigitMemo); });
 }
 
 void TFormMain::ToggleCluster(TColor colour, bool down)

@@ -64,7 +64,7 @@ QWidget* TFormMain::CreateAnimationBar(QWidget* page)
     seSpeed->setSuffix(QString::fromUtf8(" кадр/с"));
     seSpeed->setKeyboardTracking(false); // typing "25" is not a pass through 2
     seSpeed->setValue(DefaultFramesPerSecond());
-    connect(seSpeed, &QDoubleSpinBox::valueChanged, this, [this] { Application->Run([this] { seSpeedChange(); }); });
+    connect(seSpeed, &QDoubleSpinBox::valueChanged, this, [this] { FApplication.Run([this] { seSpeedChange(); }); });
     row->addWidget(seSpeed);
 
     auto button = [this](QAction* a, const char* name) {
@@ -85,13 +85,13 @@ QWidget* TFormMain::CreateAnimationBar(QWidget* page)
     seTrail->setRange(0, 1000);
     seTrail->setKeyboardTracking(false);
     seTrail->setValue(0);
-    connect(seTrail, &QSpinBox::valueChanged, this, [this] { Application->Run([this] { seTrailChange(); }); });
+    connect(seTrail, &QSpinBox::valueChanged, this, [this] { FApplication.Run([this] { seTrailChange(); }); });
     row->addWidget(seTrail);
 
     row->addSpacing(8);
     cbAxisArrow = new QCheckBox(QString::fromUtf8("Стрелка оси"), AnimationBar);
     cbAxisArrow->setObjectName("cbAxisArrow");
-    connect(cbAxisArrow, &QCheckBox::clicked, this, [this] { Application->Run([this] { cbAxisArrowClick(); }); });
+    connect(cbAxisArrow, &QCheckBox::clicked, this, [this] { FApplication.Run([this] { cbAxisArrowClick(); }); });
     row->addWidget(cbAxisArrow);
 
     lbAxis = new QLabel(AnimationBar);

@@ -47,7 +47,7 @@ void TFormMain::acNewExecute()
 
 void TFormMain::acOpenExecute()
 {
-    const auto choice = Application->Dialogs().OpenFile(this, {OpenFilter, OpenMoreFilters, OpenFilterIndex, OpenInitialDir});
+    const auto choice = FApplication.Dialogs().OpenFile(this, {OpenFilter, OpenMoreFilters, OpenFilterIndex, OpenInitialDir});
     if (!choice)
         return;
     OpenFilterIndex = choice->FilterIndex;
@@ -95,7 +95,7 @@ void TFormMain::InstallImage()
 
 void TFormMain::acSaveExecute()
 {
-    const auto choice = Application->Dialogs().SaveFile(this, {SaveFilter, SaveMoreFilters, SaveFilterIndex, SaveInitialDir});
+    const auto choice = FApplication.Dialogs().SaveFile(this, {SaveFilter, SaveMoreFilters, SaveFilterIndex, SaveInitialDir});
     if (!choice)
         return;
     SaveFilterIndex = choice->FilterIndex;

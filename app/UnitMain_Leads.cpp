@@ -99,7 +99,7 @@ void TFormMain::acLeadsExecute()
     const char separator = DecimalSeparator();
     TLeadsResult found;
     try {
-        WithHourglass([&] {
+        FApplication.WithHourglass([&] {
             RunKeepingEventsAlive([&] { found = FindLeads(*SourceBitmap, separator); },
                 [this](bool busy) { pbLeads->setVisible(busy); });
         });

@@ -23,7 +23,7 @@ void TFormMain::ImgMouseDown(TMouseButton, TShiftState shift, int32_t x, int32_t
     Dragged = false;
     if (PtInRect(GrabRect, {x, y}) && shift.Left) {
         DownPoint = {x, y};
-        Application->SetCursor(crSizeAll);
+        FApplication.SetCursor(crSizeAll);
     }
 }
 
@@ -58,5 +58,5 @@ void TFormMain::ImgMouseUp(TMouseButton, TShiftState, int32_t x, int32_t y)
         PanX = 0;
         PanY = 0;
     }
-    Application->SetCursor(crDefault);
+    FApplication.SetCursor(crDefault);
 }

@@ -5,6 +5,7 @@
 #include "UExtractReport.h"
 #include "UImageFile.h"
 #include "ULimbLeadText.h"
+#include "ULimbLeads.h"
 #include "UOverlay.h"
 #include "USignalCsv.h"
 #include "USignalTable.h"
@@ -348,7 +349,7 @@ void RunChart(const TChartJob& job, const TPlan& plan)
     if (job.Overlay)
         files[next++].Write(std::string_view(reinterpret_cast<const char*>(overlay.data()), overlay.size()));
     if (job.Report)
-        files[next++].Write(ExtractReportJson(extraction, job.Chart));
+        files[next++].Write(ExtractReportJson(extraction, ExtractionAxis(extraction), job.Chart));
     for (TOutputFile& file : files)
         file.Commit();
 }

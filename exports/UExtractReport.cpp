@@ -88,9 +88,21 @@ void Scale(TJsonWriter& json, const char* name, const char* unit, double value, 
     json.EndObject();
 }
 
+// The frontal QRS axis of the limb leads: degrees (null when undetermined),
+// its category as `leads` prints it and the beats it was taken over.
+void Axis(TJsonWriter& json, const TAxis& axis)
+{
+    json.Key("axis");
+    json.BeginObject();
+    json.NumberField("degrees", axis.Degrees.value_or(std::nan("")));
+    json.StringField("category", AxisCategoryText(axis.Category));
+    json.IntegerField("beats", int64_t(axis.BeatCount()));
+    json.EndObject();
+}
+
 } // namespace
 
-std::string ExtractReportJson(const TExtraction& e, std::string_view chart)
+std::string ExtractReportJson(const TExtraction& e, const TAxis& axis, std::string_view chart)
 {
     TJsonWriter json;
     json.BeginObject();
@@ -116,6 +128,7 @@ std::string ExtractReportJson(const TExtraction& e, std::string_view chart)
     Scale(json, "gain", "mm_per_mv", e.GainMmPerMv, e.GainSource);
     // RMS of I + III − II in mV where all three are printed; null where not.
     json.NumberField("einthoven_residual_mv", e.EinthovenResidualMv.value_or(std::nan("")));
+    Axis(json, axis);
 
     json.Key("panels");
     json.BeginArray();

@@ -6,6 +6,7 @@
 #include "ULayout.h"
 #include "ULeadSignals.h"
 #include "UPanelMarks.h"
+#include "UPanelTiming.h"
 #include "UPulse.h"
 #include "UStrings.h"
 #include "UTraceFollow.h"
@@ -43,11 +44,12 @@ constexpr double NeighbourMarginMm = 1;
 constexpr double OuterReachMm = 30;
 // How far beyond the row's ink span the follower may look for its ends.
 constexpr double SpanSlackMm = 5;
-// Rows whose traces start within this of each other start at the same time.
-constexpr double SameStartMm = 2;
 // Breaks in a panel's trace are bridged with points this far apart, well
 // under the millimetre beyond which the signal files leave points unjoined.
 constexpr double BridgeStepMm = 0.5;
+// The columns beside a boundary between panels that the pen's jump from one
+// lead to the next takes.
+constexpr double JumpMm = 0.1;
 // A shared run is split by what the row holds this far on either side.
 constexpr double ShareReachMm = 1;
 
@@ -200,25 +202,21 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
             w.EndX = std::floor(w.Points.back().X) + 1;
         }
     }
-    // Rows that start together start at the same time: one start for them.
-    std::vector<double> starts;
-    for (const TRowWork& w : rows)
-        if (!w.Points.empty())
-            starts.push_back(w.StartX);
-    const double common = Median(starts);
-    for (TRowWork& w : rows)
-        if (std::abs(w.StartX - common) <= SameStartMm * scale.PxPerMmX)
-            w.StartX = common;
 }
 
 // The panel's stretch of its row's points, in record time and millivolts,
 // held at its ends so that it covers the panel's whole span, its breaks
 // (faint print, a separator left out) bridged by straight lines.
-void FillPanel(TPanel& panel, const TRowWork& row, double pxPerSecond, double pxPerMv, double pxPerMmX)
+void FillPanel(TPanel& panel, const TLayoutPanel& lp, const TRowWork& row, double pxPerSecond, double pxPerMv,
+               double pxPerMmX)
 {
     const double bridge = BridgeStepMm * pxPerMmX;
+    const double zeroX = lp.ZeroX;
+    // Where two panels meet, the pen's jump between their leads is neither's.
+    const double jump = JumpMm * pxPerMmX;
+    const double left = lp.Left + (lp.MeetsLeft ? jump : 0), right = lp.Right - (lp.MeetsRight ? jump : 0);
     for (const TPointD& p : row.Points) {
-        if (p.X < panel.Box.Left || p.X >= panel.Box.Right)
+        if (p.X < left || p.X >= right)
             continue;
         if (!panel.Path.empty() && p.X - panel.Path.back().X > bridge) {
             const TPointD a = panel.Path.back();
@@ -227,11 +225,11 @@ void FillPanel(TPanel& panel, const TRowWork& row, double pxPerSecond, double px
                 const double f = double(k) / steps;
                 const TPointD q = {a.X + (p.X - a.X) * f, a.Y + (p.Y - a.Y) * f};
                 panel.Path.push_back(q);
-                panel.Signal.push_back({(q.X - row.StartX) / pxPerSecond, (row.ZeroY - q.Y) / pxPerMv});
+                panel.Signal.push_back({(q.X - zeroX) / pxPerSecond, (row.ZeroY - q.Y) / pxPerMv});
             }
         }
         panel.Path.push_back(p);
-        panel.Signal.push_back({(p.X - row.StartX) / pxPerSecond, (row.ZeroY - p.Y) / pxPerMv});
+        panel.Signal.push_back({(p.X - zeroX) / pxPerSecond, (row.ZeroY - p.Y) / pxPerMv});
     }
     if (panel.Signal.empty())
         return;
@@ -252,6 +250,33 @@ double InkShare(const TRowWork& row, double left, double right)
         inked += row.Taken.Columns[i].Run >= 0;
     }
     return all > 0 ? double(inked) / all : 0;
+}
+
+// Each panel's time by its beats: the layout reads a column as continuing
+// its row's record, or, on a sheet whose columns all restart, as showing
+// what the row's first column shows.
+void PlaceInTime(std::vector<TPanel>& panels, const TLayout& layout)
+{
+    std::vector<std::vector<double>> starts;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        starts.push_back({panels[i].StartS});
+        for (size_t j = 0; j < i; ++j)
+            if (layout.Panels[j].Row == layout.Panels[i].Row) {
+                if (panels[j].StartS != panels[i].StartS)
+                    starts.back().push_back(panels[j].StartS);
+                break;
+            }
+    }
+    const std::vector<double> placed = PanelStarts(panels, starts);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const double shift = placed[i] - panels[i].StartS;
+        if (shift == 0)
+            continue;
+        panels[i].StartS += shift;
+        panels[i].EndS += shift;
+        for (TSamplePoint& p : panels[i].Signal)
+            p.T += shift;
+    }
 }
 
 } // namespace
@@ -314,6 +339,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         TLayoutRow r;
         r.Y = w.Row.Y;
         r.StartX = w.StartX;
+        r.StartFromPulse = w.Pulse.Found && !w.Pulse.AtEnd;
         r.EndX = w.EndX;
         r.Marks = w.Marks.Bars;
         r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
@@ -327,11 +353,11 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         panel.Lead = lp.Lead;
         panel.NameRead = lp.NameRead;
         panel.Rhythm = lp.Rhythm;
-        panel.StartS = (lp.Left - row.StartX) / pxPerSecond;
-        panel.EndS = (lp.Right - row.StartX) / pxPerSecond;
+        panel.StartS = (lp.Left - lp.ZeroX) / pxPerSecond;
+        panel.EndS = (lp.Right - lp.ZeroX) / pxPerSecond;
         panel.BaselineY = row.ZeroY;
         panel.Box = {lp.Left, row.Row.Y, lp.Right, row.Row.Y};
-        FillPanel(panel, row, pxPerSecond, pxPerMv, scale.PxPerMmX);
+        FillPanel(panel, lp, row, pxPerSecond, pxPerMv, scale.PxPerMmX);
         for (const TPointD& p : panel.Path) {
             panel.Box.Top = std::min(panel.Box.Top, p.Y);
             panel.Box.Bottom = std::max(panel.Box.Bottom, p.Y + 1);
@@ -339,6 +365,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         panel.InkShare = InkShare(row, lp.Left, lp.Right);
         out.Panels.push_back(std::move(panel));
     }
+    PlaceInTime(out.Panels, layout);
     clock.Done("layout");
 
     out.Leads = LeadSignals(out.Panels);

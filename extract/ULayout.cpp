@@ -13,6 +13,8 @@ namespace {
 
 // A mark is at a column boundary when within this of where time puts it.
 constexpr double BoundaryToleranceMm = 2.5;
+// ... and confirms an even split when within this of it.
+constexpr double EvenTrustMm = 0.75;
 // A row printed for this long (±) is the usual 10 s record.
 constexpr double RecordS = 10;
 constexpr double RecordToleranceS = 0.6;
@@ -61,13 +63,46 @@ std::string ShapeName(const TLayoutShape& s)
     return name;
 }
 
-// Where a row's panel boundaries fall by time alone: the record split evenly.
-double EvenBoundary(const TLayoutRow& row, int j, int columns, double pxPerSecond)
+// Rows whose records start within this of each other start together.
+constexpr double SameStartMm = 2;
+
+double MedianOf(std::vector<double> v)
 {
-    double length = row.EndX - row.StartX;
-    if (std::abs(length / pxPerSecond - RecordS) < RecordToleranceS)
-        length = RecordS * pxPerSecond;
-    return row.StartX + length * j / columns;
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The record's span on the sheet's common time axis.
+struct TFrame {
+    double StartX = 0;
+    double Length = 0; // px
+};
+
+// The start where the pulses say it (a row's pulse is exact, where its
+// ink begins is not), the length the rows' ends agree on: the usual 10 s
+// when near it.
+TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond)
+{
+    std::vector<double> sure, all, ends;
+    for (const TLayoutRow& row : rows) {
+        (row.StartFromPulse ? sure : all).push_back(row.StartX);
+        ends.push_back(row.EndX);
+    }
+    TFrame frame;
+    frame.StartX = MedianOf(sure.empty() ? all : sure);
+    frame.Length = std::max(0.0, MedianOf(ends) - frame.StartX);
+    if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS)
+        frame.Length = RecordS * pxPerSecond;
+    return frame;
+}
+
+// Where the row's record time 0 lies: its own pulse's end when that sets it
+// apart from the others, else the common start.
+double RowZero(const TLayoutRow& row, const TFrame& frame, double sameStart)
+{
+    return row.StartFromPulse && std::abs(row.StartX - frame.StartX) > sameStart ? row.StartX : frame.StartX;
 }
 
 bool MarkNear(const TLayoutRow& row, double x, double tolerance, double* at = nullptr)
@@ -84,24 +119,35 @@ bool MarkNear(const TLayoutRow& row, double x, double tolerance, double* at = nu
     return found;
 }
 
+// Reads rows on the common axis.
+struct TAxis {
+    TFrame Frame;
+    double SameStart = 0;
+    double Tolerance = 0;
+    double Trust = 0; // marks nearer than this to the even split confirm it
+    double Zero(const TLayoutRow& row) const { return RowZero(row, Frame, SameStart); }
+    // Where time alone puts boundary j of `columns`: the record split evenly.
+    double Even(const TLayoutRow& row, int j, int columns) const { return Zero(row) + Frame.Length * j / columns; }
+};
+
 // How many columns a row's marks say it has: 4 when a quarter boundary is
 // marked, 2 when only the half is, else 1.
-int MarkedColumns(const TLayoutRow& row, double tolerance, double pxPerSecond)
+int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
 {
-    const bool quarter = MarkNear(row, EvenBoundary(row, 1, 4, pxPerSecond), tolerance)
-                         || MarkNear(row, EvenBoundary(row, 3, 4, pxPerSecond), tolerance);
+    const bool quarter = MarkNear(row, axis.Even(row, 1, 4), axis.Tolerance)
+                         || MarkNear(row, axis.Even(row, 3, 4), axis.Tolerance);
     if (quarter)
         return 4;
-    return MarkNear(row, EvenBoundary(row, 1, 2, pxPerSecond), tolerance) ? 2 : 1;
+    return MarkNear(row, axis.Even(row, 1, 2), axis.Tolerance) ? 2 : 1;
 }
 
 // The shape the rows show: the rows with column marks are the panel rows.
-TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, double tolerance, double pxPerSecond)
+TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
 {
     const int n = int(rows.size());
     std::array<int, 5> kinds{};
     for (const TLayoutRow& row : rows)
-        ++kinds[size_t(MarkedColumns(row, tolerance, pxPerSecond))];
+        ++kinds[size_t(MarkedColumns(row, axis))];
     // A stray mark on one of many long rows does not make panels.
     if (n >= 3 && (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6)))
         return {3, 4, n - 3};
@@ -119,21 +165,43 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, double tolerance, doub
 
 // Which rows hold panels: the marked ones when they are as many as the
 // shape wants, else the top ones.
-std::vector<bool> PanelRows(const std::vector<TLayoutRow>& rows, const TLayoutShape& shape, double tolerance,
-                            double pxPerSecond)
+std::vector<bool> PanelRows(const std::vector<TLayoutRow>& rows, const TLayoutShape& shape, const TAxis& axis)
 {
     std::vector<bool> panel(rows.size(), false);
     int marked = 0;
     for (const TLayoutRow& row : rows)
-        marked += MarkedColumns(row, tolerance, pxPerSecond) == shape.Columns;
+        marked += MarkedColumns(row, axis) == shape.Columns;
     if (shape.Columns > 1 && marked == shape.PanelRows) {
         for (size_t k = 0; k < rows.size(); ++k)
-            panel[k] = MarkedColumns(rows[k], tolerance, pxPerSecond) == shape.Columns;
+            panel[k] = MarkedColumns(rows[k], axis) == shape.Columns;
         return panel;
     }
     for (int k = 0; k < std::min<int>(shape.PanelRows, int(rows.size())); ++k)
         panel[size_t(k)] = true;
     return panel;
+}
+
+// Each inner column boundary as an offset from where time alone puts it:
+// what the panel rows' marks agree on, so that a row whose mark was not
+// found changes panels where the others do. Marks this close to the even
+// split confirm it: a bar's centre is skewed by its drawn width and by a
+// QRS stroke beside it, the split by time is not.
+std::vector<double> BoundaryOffsets(const std::vector<TLayoutRow>& rows, const std::vector<bool>& panelRow,
+                                    int columns, const TAxis& axis)
+{
+    std::vector<double> offsets;
+    for (int j = 1; j < columns; ++j) {
+        std::vector<double> seen;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            double at = 0;
+            const double even = axis.Even(rows[k], j, columns);
+            if (panelRow[k] && MarkNear(rows[k], even, axis.Tolerance, &at))
+                seen.push_back(at - even);
+        }
+        const double offset = MedianOf(seen);
+        offsets.push_back(std::abs(offset) < axis.Trust ? 0 : offset);
+    }
+    return offsets;
 }
 
 // The row a printed name belongs to: the nearest baseline, if near enough.
@@ -222,7 +290,11 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
 {
     if (rows.empty())
         RaiseError(FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}));
-    const double tolerance = BoundaryToleranceMm * pxPerMmX;
+    TAxis axis;
+    axis.Frame = CommonFrame(rows, pxPerSecond);
+    axis.SameStart = SameStartMm * pxPerMmX;
+    axis.Tolerance = BoundaryToleranceMm * pxPerMmX;
+    axis.Trust = EvenTrustMm * pxPerMmX;
     TLayoutShape shape;
     if (!forced.empty()) {
         if (!ParseLayoutName(forced, shape)) {
@@ -236,7 +308,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
             RaiseError(FormatText(Msg::NoLayoutFound, {FormatText(Msg::LayoutNeedsRows,
                                                                   {forced, std::to_string(needed), std::to_string(rows.size())})}));
     } else {
-        shape = ShapeOf(rows, tolerance, pxPerSecond);
+        shape = ShapeOf(rows, axis);
     }
 
     TLayout layout;
@@ -246,31 +318,41 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
     layout.RhythmRows = shape.RhythmRows;
     const std::vector<TLeadRow> order = PanelOrder(shape.Columns);
     const std::vector<TLead> rhythm = RhythmOrder(shape.RhythmRows);
-    const std::vector<bool> panelRow = PanelRows(rows, shape, tolerance, pxPerSecond);
+    const std::vector<bool> panelRow = PanelRows(rows, shape, axis);
+    const std::vector<double> offsets = BoundaryOffsets(rows, panelRow, shape.Columns, axis);
     int panelIndex = 0, rhythmIndex = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
         const TLayoutRow& row = rows[k];
+        const double zero = axis.Zero(row);
+        // The record ends for every row where it ends for most: ink beyond
+        // is the sheet's edge, a neighbour's trace or print.
+        const double end = std::min(row.EndX, zero + axis.Frame.Length + axis.SameStart);
         if (panelRow[k] && panelIndex < shape.PanelRows) {
             const TLeadRow& leads = order[size_t(panelIndex) % order.size()];
-            double left = row.StartX;
+            double left = zero;
             for (int j = 0; j < shape.Columns; ++j) {
-                double right = j + 1 == shape.Columns ? row.EndX : EvenBoundary(row, j + 1, shape.Columns, pxPerSecond);
-                if (j + 1 < shape.Columns)
-                    MarkNear(row, right, tolerance, &right);
+                double right = end;
+                if (j + 1 < shape.Columns) {
+                    right = axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)];
+                }
                 TLayoutPanel panel;
                 panel.Row = int(k);
                 panel.Left = left;
                 panel.Right = std::max(left, right);
+                panel.ZeroX = zero;
+                panel.MeetsLeft = j > 0;
+                panel.MeetsRight = j + 1 < shape.Columns;
                 panel.Lead = leads[size_t(j) % leads.size()];
                 layout.Panels.push_back(panel);
-                left = right;
+                left = panel.Right;
             }
             ++panelIndex;
         } else if (!panelRow[k] && rhythmIndex < shape.RhythmRows) {
             TLayoutPanel panel;
             panel.Row = int(k);
-            panel.Left = row.StartX;
-            panel.Right = row.EndX;
+            panel.Left = zero;
+            panel.Right = std::max(zero, end);
+            panel.ZeroX = zero;
             panel.Lead = rhythm[size_t(rhythmIndex)];
             panel.Rhythm = true;
             layout.Panels.push_back(panel);

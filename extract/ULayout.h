@@ -3,6 +3,12 @@
 // long rhythm strip, where each panel begins and ends, and which lead each
 // shows (the printed names where they were read, else the layout's
 // standard order).
+//
+// A printout draws all its rows on one time axis: the rows start at one
+// column and their panels change at the same columns. So the record's start
+// and end and the column boundaries are taken from all rows together, and a
+// row whose own start is off (its pulse missed, a shadow at the sheet's
+// edge) is read on the common axis.
 
 #include "ULeadLabels.h"
 #include "ULeadNames.h"
@@ -13,6 +19,7 @@
 struct TLayoutRow {
     double Y = 0;      // baseline
     double StartX = 0; // record time 0 of the row: after its pulse, where its trace begins
+    bool StartFromPulse = false; // StartX is the end of a pulse found, not just where ink begins
     double EndX = 0;   // where its trace ends
     // Columns where the row shows a panel boundary: a separator mark, a break.
     std::vector<double> Marks;
@@ -22,6 +29,12 @@ struct TLayoutPanel {
     int Row = 0;
     double Left = 0; // sheet columns of the panel, Right exclusive
     double Right = 0;
+    // The column at record time 0 for this panel: time = (x - ZeroX) / px per second.
+    double ZeroX = 0;
+    // The edges where the panel meets its row's next or previous panel: the
+    // pen's jump from one lead to the next lies on them.
+    bool MeetsLeft = false;
+    bool MeetsRight = false;
     TLead Lead = TLead::I;
     bool NameRead = false;
     bool Rhythm = false;

@@ -69,22 +69,38 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
         const bool bar = j - i >= 2 && j - i <= maxBar && (wide || crossed);
         if (bar) {
             marks.Bars.push_back(trace.Left + 0.5 * (i + j));
-            // The bar's anti-aliased edge columns, where the trace may run
-            // on out of it, still show one of its ends: they are the bar's.
+            // Beside the bar's core, columns that share one of its ends hold
+            // the bar and the trace running on out of it (a QRS leaving the
+            // bar's foot): the trace keeps what lies beyond the bar's end.
+            const int32_t pen = int32_t(std::ceil(penWidth));
             auto edge = [&](int k) {
                 if (k < 0 || k >= n || trace.Columns[size_t(k)].Run < 0)
                     return false;
-                const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(k)].Run)];
-                return r.Length() >= minBar
-                       && (std::abs(r.Top - first.Top) <= BarEdgePx || std::abs(r.Bottom - first.Bottom) <= BarEdgePx);
+                TTakenColumn& e = trace.Columns[size_t(k)];
+                const TColumnRun& r = runs.Runs[size_t(e.Run)];
+                if (r.Length() < minBar)
+                    return false;
+                const bool sameTop = std::abs(r.Top - first.Top) <= BarEdgePx;
+                const bool sameBottom = std::abs(r.Bottom - first.Bottom) <= BarEdgePx;
+                if (sameTop && sameBottom)
+                    e.Run = -1;
+                else if (sameTop && r.Bottom > first.Bottom + pen)
+                    e.ClipTop = std::max(e.ClipTop, first.Bottom);
+                else if (sameBottom && r.Top < first.Top - pen)
+                    e.ClipBottom = std::min(e.ClipBottom, first.Top);
+                else if (sameTop || sameBottom)
+                    e.Run = -1;
+                else
+                    return false;
+                return true;
             };
-            int from = i, to = j;
-            while (to - from < maxBar && edge(from - 1))
-                --from;
-            while (to - from < maxBar && edge(to))
-                ++to;
-            for (int k = from; k < to; ++k)
+            for (int k = i; k < j; ++k)
                 trace.Columns[size_t(k)].Run = -1;
+            int from = i - 1, to = j;
+            while (to - from <= maxBar && edge(from))
+                --from;
+            while (to - from <= maxBar && edge(to))
+                ++to;
         }
         i = j;
     }

@@ -105,13 +105,15 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, cons
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    // The falling upright's last columns may run on into the trace: they
-    // are the pulse's as long as they reach its top.
+    // The falling upright's last columns may run on into the trace, or hold
+    // its faint edge: they are the pulse's as long as they reach its top or
+    // stand on its foot taller than a line.
     int right = fall.Right;
     while (right < runs.Width) {
         bool reaches = false;
         for (const TColumnRun& r : runs.Column(right))
-            reaches = reaches || (std::abs(r.Top - top) <= same && r.Length() > MaxLineMm * pxPerMmY);
+            reaches = reaches || (r.Length() > MaxLineMm * pxPerMmY
+                                  && (std::abs(r.Top - top) <= same || std::abs(r.Bottom - fall.Bottom) <= same));
         if (!reaches)
             break;
         ++right;

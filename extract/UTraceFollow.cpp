@@ -16,6 +16,10 @@ constexpr double JumpPerMm = 1;
 constexpr double SkipPerMm = 3;
 constexpr double StrayPerMm2 = 0.08;
 constexpr double StrayFreeMm = 3;
+// Taking ink earns InkPerMm2 for each millimetre of a run's height, per
+// millimetre along: where two ways through the ink join the same ends, the
+// pen took the one with more ink (a QRS's tip, not a letter touching it).
+constexpr double InkPerMm2 = 0.12;
 // A break in the trace longer than this ends it (a column gap, its end).
 constexpr double MaxBreakMm = 3;
 // During a break the pen may drift this much per column.
@@ -52,6 +56,7 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
     const double skip = SkipPerMm / pxPerMmX;
     const double stray = StrayPerMm2 / pxPerMmX / pxPerMmY;
     const double strayFree = StrayFreeMm * pxPerMmY;
+    const double ink = InkPerMm2 / pxPerMmX / pxPerMmY;
     const int maxBreak = std::max(2, int(std::lround(MaxBreakMm * pxPerMmX)));
 
     std::vector<TState> states;
@@ -98,7 +103,7 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
         }
         for (const auto& [off, i] : candidates) {
             const TColumnRun& r = runs.Runs[size_t(i)];
-            const double unary = stray * std::max(0.0, off - strayFree);
+            const double unary = stray * std::max(0.0, off - strayFree) - ink * r.Length();
             TState s;
             s.Run = i;
             s.LastRun = i;

@@ -159,6 +159,7 @@ TEST_F(AnalysisAppTest, CommandsOutOfOrderSayWhatToRunFirstAndChangeNothing)
     form->acFiltration->trigger();
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_EQ(dialogs.Errors[0], QString::fromUtf8(Msg::ClusteringFirst));
+    EXPECT_EQ(dialogs.ErrorCaptions[0], QString::fromUtf8(Product::Name));
     EXPECT_FALSE(form->Img.HasPicture());
 
     form->acDigitization->trigger();

@@ -5,10 +5,10 @@
 
 #include "AppHarness.h"
 #include "Colours.h"
+#include "LeadText.h"
 #include "SyntheticEcg.h"
 #include "UData.h"
 #include "UEKG.h"
-#include "UNumText.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -23,16 +23,7 @@ namespace {
 
 void WriteLeadText(const std::filesystem::path& p, const TArrData& table)
 {
-    std::string text;
-    for (const std::vector<double>& row : table) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c)
-                text += '\t';
-            text += FloatToText(row[c], '.');
-        }
-        text += "\r\n";
-    }
-    std::ofstream(p, std::ios::binary) << text;
+    std::ofstream(p, std::ios::binary) << LeadTextOf(table);
 }
 
 // Three rows whose triangles and frontal vectors differ from row to row.

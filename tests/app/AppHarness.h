@@ -28,6 +28,7 @@ public:
     std::vector<TFileRequest> OpenRequests;
     std::vector<TFileRequest> SaveRequests;
     std::vector<QString> Errors;
+    std::vector<QString> ErrorCaptions;
 
     std::optional<TFileChoice> OpenFile(QWidget*, const TFileRequest& request) override
     {
@@ -39,7 +40,11 @@ public:
         SaveRequests.push_back(request);
         return Next(SaveAnswers);
     }
-    void ShowError(const QString& text) override { Errors.push_back(text); }
+    void ShowError(const QString& caption, const QString& text) override
+    {
+        ErrorCaptions.push_back(caption);
+        Errors.push_back(text);
+    }
 
 private:
     static std::optional<TFileChoice> Next(std::deque<std::optional<TFileChoice>>& answers)
@@ -64,8 +69,7 @@ protected:
         StartModules(nullptr);
         application = std::make_unique<TApplication>(dialogs);
         application->Title = QString::fromUtf8(Product::Name);
-        Application = application.get();
-        formOwner = std::make_unique<TFormMain>();
+        formOwner = std::make_unique<TFormMain>(*application);
         form = formOwner.get();
         aboutOwner = std::make_unique<TFormAbout>(form);
         about = aboutOwner.get();
@@ -77,7 +81,6 @@ protected:
         StopModules();
         aboutOwner.reset();
         formOwner.reset();
-        Application = nullptr;
     }
 
     // Chooses a file in the next open (or save) dialog, then runs the command.

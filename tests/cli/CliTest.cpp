@@ -331,6 +331,13 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAShortMessageAndNoFiles)
         {"sample", Path("s.bmp"), "--width", "0"},
         {"sample", Path("s.bmp"), "--height", "100", "--strips", "50"},
         {"sample", Path("s.bmp"), "--seed", "-1"},
+        {"sample", Path("s.bmp"), "--layout", "4x3"},
+        {"sample", Path("s.bmp"), "--layout", "3x4", "--width", "800"},
+        {"sample", Path("s.bmp"), "--turn", "3"},
+        {"sample", Path("s.bmp"), "--layout", "3x4", "--turn", "20"},
+        {"sample", Path("s.bmp"), "--layout", "3x4", "--dpi", "1000"},
+        {"sample", Path("s.bmp"), "--layout", "3x4", "--jpeg", "--png"},
+        {"sample", Path("s.bmp"), "--layout", "3x4", "--truth", Path("s.bmp")},
     };
     const std::set<std::string> before = Listing(Dir);
     for (const auto& args : cases) {

@@ -3,6 +3,8 @@
 // output form where it is asked for.
 
 #include "CliProcess.h"
+#include "PdfImagePage.h"
+#include "PdfWriter.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "UBmpFile.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -212,4 +216,131 @@ TEST_F(ExtractTest, EachFormatWhereItIsAsked)
     ASSERT_EQ(overlay.Status, 0) << overlay.Err;
     EXPECT_TRUE(FileText(Dir / "y.bmp").starts_with("BM"));
     EXPECT_TRUE(overlay.Out.starts_with("{\n  \"chart\": "));
+}
+
+namespace {
+
+// The CSV of `sample --truth` or `extract`: its rows of 13 cells, NaN for
+// an empty one.
+std::vector<std::vector<double>> CsvRows(const std::string& text)
+{
+    std::vector<std::vector<double>> rows;
+    std::stringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<double> row;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            row.push_back(cell.empty() ? std::nan("") : std::stod(cell));
+        row.resize(13, std::nan(""));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Format 16 frames of 12 samples, in mV; NaN for the invalid sample.
+std::vector<std::vector<double>> WfdbRows(const std::string& dat)
+{
+    std::vector<std::vector<double>> rows;
+    for (size_t k = 0; k + 24 <= dat.size(); k += 24) {
+        std::vector<double> row(1, double(rows.size()) / 500);
+        for (size_t s = 0; s < 12; ++s) {
+            const int16_t v = int16_t(uint16_t(uint8_t(dat[k + 2 * s]) | uint8_t(dat[k + 2 * s + 1]) << 8));
+            row.push_back(v == -32768 ? std::nan("") : v / 1000.0);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The largest SNR over shifts of up to 0.1 s, each side's mean removed.
+double BestSnrDb(const std::vector<std::vector<double>>& truth, const std::vector<std::vector<double>>& out, size_t column)
+{
+    double best = -INFINITY;
+    for (long shift = -50; shift <= 50; ++shift) {
+        double signal = 0, error = 0, meanT = 0, meanE = 0;
+        size_t n = 0;
+        for (size_t row = 0; row < truth.size(); ++row) {
+            const long at = long(row) + shift;
+            if (at < 0 || size_t(at) >= out.size() || std::isnan(truth[row][column]) || std::isnan(out[size_t(at)][column]))
+                continue;
+            meanT += truth[row][column];
+            meanE += out[size_t(at)][column] - truth[row][column];
+            ++n;
+        }
+        if (n < 100)
+            continue;
+        meanT /= double(n);
+        meanE /= double(n);
+        for (size_t row = 0; row < truth.size(); ++row) {
+            const long at = long(row) + shift;
+            if (at < 0 || size_t(at) >= out.size() || std::isnan(truth[row][column]) || std::isnan(out[size_t(at)][column]))
+                continue;
+            const double t = truth[row][column] - meanT, e = out[size_t(at)][column] - truth[row][column] - meanE;
+            signal += t * t;
+            error += e * e;
+        }
+        best = std::max(best, 10 * std::log10(signal / error));
+    }
+    return best;
+}
+
+} // namespace
+
+// Without any shared file: a chart drawn by `sample`, read back by
+// `extract` as CSV and as a WFDB record; both give the drawn leads, the
+// record is the CSV in units of 1 µV, and the report names what was drawn.
+TEST_F(ExtractTest, ASampleChartComesBackAsItWasDrawn)
+{
+    const TCliRun drawn = RunTool({"sample", Path("s.png"), "--png", "--layout", "3x4+1", "--truth", Path("truth.csv")}, Dir);
+    ASSERT_EQ(drawn.Status, 0) << drawn.Err;
+    ASSERT_EQ(Run({Path("s.png"), "--output", Path("s.csv"), "--report", Path("s.json")}).Status, 0);
+    const TCliRun wfdb = Run({Path("s.png"), "--format", "wfdb", "--output", Path("rec")});
+    ASSERT_EQ(wfdb.Status, 0) << wfdb.Err;
+
+    const auto truth = CsvRows(FileText(Dir / "truth.csv"));
+    const auto csv = CsvRows(FileText(Dir / "s.csv"));
+    const auto record = WfdbRows(FileText(Dir / "rec.dat"));
+    ASSERT_EQ(truth.size(), 5001u);
+    ASSERT_EQ(record.size(), csv.size());
+    EXPECT_NE(FileText(Dir / "rec.hea").find("rec 12 500 " + std::to_string(csv.size()) + "\n"), std::string::npos);
+    for (size_t lead = 1; lead <= 12; ++lead) {
+        SCOPED_TRACE(lead);
+        EXPECT_GE(BestSnrDb(truth, csv, lead), 13);
+        for (size_t row = 0; row < csv.size(); ++row) {
+            if (std::isnan(csv[row][lead]))
+                ASSERT_TRUE(std::isnan(record[row][lead])) << row;
+            else
+                ASSERT_NEAR(record[row][lead], csv[row][lead], 0.00051) << row;
+        }
+    }
+    const std::string report = FileText(Dir / "s.json");
+    EXPECT_NE(report.find("\"layout\": \"3x4+1\""), std::string::npos);
+    EXPECT_NE(report.find("\"source\": \"pulse\""), std::string::npos);
+    EXPECT_NE(report.find("\"category\": \""), std::string::npos);
+}
+
+// A chart exported as page 2 of a PDF at 300 dpi, after a blank page:
+// --page 2 reads it, page 1 has no grid, page 3 does not exist.
+TEST_F(ExtractTest, PageOfAPdfChart)
+{
+    ASSERT_EQ(RunTool({"sample", Path("s.bmp"), "--layout", "3x4+1", "--dpi", "300", "--truth", Path("truth.csv")}, Dir).Status, 0);
+    const TImagePage scan = ImagePage(LoadBitmapFile(Path("s.bmp")), 300, 7);
+    const TPdfPage blank{scan.Page.Width, scan.Page.Height, ""};
+    WriteFileReplacing(Path("doc.pdf"), WritePdf({blank, scan.Page}, {scan.Image}));
+
+    const TCliRun second = Run({Path("doc.pdf"), "--page", "2", "--output", Path("p2.csv"), "--quiet"});
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    const auto truth = CsvRows(FileText(Dir / "truth.csv")), out = CsvRows(FileText(Dir / "p2.csv"));
+    for (size_t lead = 1; lead <= 12; ++lead)
+        EXPECT_GE(BestSnrDb(truth, out, lead), 13) << lead;
+
+    const TCliRun first = Run({Path("doc.pdf"), "--output", Path("p1.csv"), "--quiet"});
+    EXPECT_EQ(first.Status, 1);
+    EXPECT_NE(first.Err.find("no grid found"), std::string::npos) << first.Err;
+    const TCliRun third = Run({Path("doc.pdf"), "--page", "3", "--output", Path("p3.csv"), "--quiet"});
+    EXPECT_EQ(third.Status, 1);
+    EXPECT_NE(third.Err.find("no page 3: its pages are 1 to 2"), std::string::npos) << third.Err;
+    EXPECT_FALSE(fs::exists(Dir / "p1.csv") || fs::exists(Dir / "p3.csv"));
 }

@@ -3,6 +3,7 @@
 
 #include "CliProcess.h"
 #include "Colours.h"
+#include "LeadText.h"
 #include "SyntheticEcg.h"
 #include "TempFolder.h"
 
@@ -11,7 +12,6 @@
 #include "UEKG.h"
 #include "UFileIO.h"
 #include "UImage.h"
-#include "UNumText.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -80,22 +80,6 @@ TEST_F(LeadsAnimateTest, LeadsPrintsTheGridRowsAndTheValueRange)
     }
 }
 
-// A lead text in the form Открыть reads: number text with a decimal point,
-// tab-separated, CR LF.
-std::string LeadText(const TArrData& table)
-{
-    std::string text;
-    for (const std::vector<double>& row : table) {
-        for (size_t j = 0; j < row.size(); ++j) {
-            if (j)
-                text += '\t';
-            text += FloatToText(row[j], '.');
-        }
-        text += "\r\n";
-    }
-    return text;
-}
-
 // After the grid and the value range, the axis of the table's beats at the
 // rate given (500 Hz without one).
 TEST_F(LeadsAnimateTest, LeadsEndsWithTheAxisAtTheTablesRate)
@@ -116,7 +100,7 @@ TEST_F(LeadsAnimateTest, LeadsEndsWithTheAxisAtTheTablesRate)
         ecg.AxisDegrees = c.Axis;
         ecg.RateHz = c.Rate;
         ecg.NoiseMv = 0.005;
-        std::vector<std::string> args = {"leads", Write("ecg.txt", LeadText(SyntheticLimbLeads(ecg))), "--decimal-separator", "."};
+        std::vector<std::string> args = {"leads", Write("ecg.txt", LeadTextOf(SyntheticLimbLeads(ecg))), "--decimal-separator", "."};
         args.insert(args.end(), c.Options.begin(), c.Options.end());
         const TCliRun run = Run(args);
         ASSERT_EQ(run.Status, 0) << run.Err;

@@ -18,7 +18,7 @@ import tempfile
 
 SKIP = 77
 # Clean mean dB, hard mean dB, share of leads at 10 dB or more.
-FLOORS = "18.7,15.8,0.91"
+FLOORS = "19.8,17.1,0.96"
 
 
 def main():

@@ -46,10 +46,10 @@ TExtraction Sample()
     return e;
 }
 
-QJsonObject Report(const TExtraction& e, const std::string& chart)
+QJsonObject Report(const TExtraction& e, const std::string& chart, const TAxis& axis = {})
 {
     QJsonParseError error;
-    const std::string text = ExtractReportJson(e, chart);
+    const std::string text = ExtractReportJson(e, axis, chart);
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
     return doc.object();
@@ -60,7 +60,11 @@ QJsonObject Report(const TExtraction& e, const std::string& chart)
 TEST(ExtractReport, HoldsEveryField)
 {
     const TExtraction e = Sample();
-    const QJsonObject r = Report(e, "scans/ЭКГ \"1\".png");
+    TAxis axis;
+    axis.Degrees = -47.4;
+    axis.Category = TAxisCategory::Left;
+    axis.Beats.resize(11);
+    const QJsonObject r = Report(e, "scans/ЭКГ \"1\".png", axis);
     EXPECT_EQ(r["chart"].toString().toStdString(), "scans/ЭКГ \"1\".png");
     EXPECT_EQ(r["width"].toInt(), 2295);
     EXPECT_EQ(r["height"].toInt(), 1824);
@@ -76,6 +80,10 @@ TEST(ExtractReport, HoldsEveryField)
     EXPECT_EQ(r["gain"].toObject()["mm_per_mv"].toDouble(), 10);
     EXPECT_EQ(r["gain"].toObject()["source"].toString(), "pulse");
     EXPECT_TRUE(r["einthoven_residual_mv"].isNull());
+    const QJsonObject a = r["axis"].toObject();
+    EXPECT_EQ(a["degrees"].toDouble(), -47.4);
+    EXPECT_EQ(a["category"].toString().toStdString(), "отклонение влево");
+    EXPECT_EQ(a["beats"].toInt(), 11);
 
     const QJsonArray panels = r["panels"].toArray();
     ASSERT_EQ(panels.size(), 2);
@@ -115,7 +123,7 @@ TEST(ExtractReport, HoldsEveryField)
     EXPECT_EQ(r["total_ms"].toDouble(), 42.75);
 }
 
-TEST(ExtractReport, ResidualAndMissingGrid)
+TEST(ExtractReport, ResidualMissingGridAndNoAxis)
 {
     TExtraction e = Sample();
     e.EinthovenResidualMv = 0.021;
@@ -123,5 +131,8 @@ TEST(ExtractReport, ResidualAndMissingGrid)
     const QJsonObject r = Report(e, "\xFF.png");
     EXPECT_EQ(r["einthoven_residual_mv"].toDouble(), 0.021);
     EXPECT_TRUE(r["grid"].toObject()["colour"].isNull());
+    EXPECT_TRUE(r["axis"].toObject()["degrees"].isNull());
+    EXPECT_EQ(r["axis"].toObject()["category"].toString().toStdString(), "не определена");
+    EXPECT_EQ(r["axis"].toObject()["beats"].toInt(), 0);
     EXPECT_EQ(r["chart"].toString().toStdString(), "\xEF\xBF\xBD.png");
 }

@@ -2,9 +2,11 @@
 // the WFDB record read back by a reader written from the format's document,
 // and the lead text loaded back as the window loads it.
 
+#include "SyntheticEcg.h"
 #include "UData.h"
 #include "UErrors.h"
 #include "ULimbLeadText.h"
+#include "ULimbLeads.h"
 #include "USignalCsv.h"
 #include "USignalTable.h"
 #include "UText.h"
@@ -372,4 +374,35 @@ TEST(LimbLeadText, LongestCommonRunOrNone)
     leads[LeadIndex(TLead::I)].clear();
     TSignalTable none(leads, 100, 0.04);
     EXPECT_THROW(WriteLimbLeadText(none, '.', [](std::string_view) {}), EError);
+}
+
+// The axis of an extraction comes from its I and II alone, over the span
+// they share, and does not depend on where the other leads lie: lead I in
+// a 2.5 s panel, lead II in a 10 s rhythm strip, taken at a 200-dpi column
+// pitch as a chart gives them.
+TEST(LimbLeads, AxisOfTheChartsLimbLeads)
+{
+    for (const double degrees : {-60.0, 0.0, 120.0}) {
+        SCOPED_TRACE(degrees);
+        TSyntheticEcg ecg;
+        ecg.AxisDegrees = degrees;
+        ecg.RateHz = 200.0 / 25.4 * 25; // one point per pixel column
+        const TArrData limb = SyntheticLimbLeads(ecg);
+        TExtraction e;
+        for (size_t row = 0; row < limb.size(); ++row) {
+            const double t = double(row) / ecg.RateHz;
+            if (t < 2.5 || t > 4)
+                e.Leads[LeadIndex(TLead::I)].push_back({t, limb[row][0]});
+            e.Leads[LeadIndex(TLead::II)].push_back({t, limb[row][1]});
+            e.Leads[LeadIndex(TLead::aVF)].push_back({t, 5.0}); // never read: aVF comes from I and II
+        }
+        const TAxis axis = ExtractionAxis(e);
+        ASSERT_TRUE(axis.Degrees);
+        EXPECT_LE(std::fabs(std::remainder(*axis.Degrees - degrees, 360.0)), 2.0) << *axis.Degrees;
+        EXPECT_GE(axis.BeatCount(), 6u); // from the longer run, 4 to 10 s
+    }
+    TExtraction none;
+    none.Leads[LeadIndex(TLead::II)] = Trace(0, 10, 0.005, Wave);
+    EXPECT_FALSE(ExtractionAxis(none).Degrees);
+    EXPECT_EQ(ExtractionAxis(none).Category, TAxisCategory::Undetermined);
 }

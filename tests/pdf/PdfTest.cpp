@@ -6,6 +6,7 @@
 #include "UPdf.h"
 
 #include "ErrorText.h"
+#include "PdfImagePage.h"
 #include "PdfWriter.h"
 #include "TestData.h"
 #include "UBitmap.h"
@@ -18,8 +19,6 @@
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 namespace {
 
@@ -164,26 +163,8 @@ TEST(PdfRead, AScannedChartComesBackAtItsOwnPixels)
     REQUIRE_SHARED_TESTDATA();
     const TBitmap chart = LoadImageFile(SharedTestData("ecg/truth/dc002.png").string());
     const int w = chart.Width(), h = chart.Height();
-    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = chart.ScanLineRead(y)[3 * x + 2 - c];
-    std::vector<uint8_t> packed(compressBound(uLong(rgb.size())));
-    uLongf packedSize = uLongf(packed.size());
-    ASSERT_EQ(compress(packed.data(), &packedSize, rgb.data(), uLong(rgb.size())), Z_OK);
-    const double wPt = w * 72.0 / PdfDotsPerInch, hPt = h * 72.0 / PdfDotsPerInch;
-    // The image a thousandth of a point inside the page's edges: poppler
-    // rounds an image that ends exactly on a pixel edge out to one pixel
-    // more, and would stretch it.
-    TPdfPage page{wPt, hPt,
-        "q " + std::to_string(wPt - 0.001) + " 0 0 " + std::to_string(hPt - 0.001) + " 0 0.0005 cm /Im Do Q"};
-    page.Resources = "<< /XObject << /Im 5 0 R >> >>";
-    const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
-                              std::to_string(h) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-                              std::to_string(packedSize) + " >>\nstream\n" +
-                              std::string(reinterpret_cast<const char*>(packed.data()), packedSize) + "\nendstream";
-    const TBitmap drawn = Decode(WritePdf({page}, {image}));
+    const TImagePage scan = ImagePage(chart, PdfDotsPerInch, 5);
+    const TBitmap drawn = Decode(WritePdf({scan.Page}, {scan.Image}));
     ASSERT_EQ(drawn.Width(), w);
     ASSERT_EQ(drawn.Height(), h);
     int differing = 0;

@@ -1,0 +1,150 @@
+// The extraction on 12-lead charts drawn from known signals by the sample
+// drawer: each lead's extracted signal against the drawn one (SNR with the
+// best shift within 0.1 s and the best offset, as the dev charts are
+// scored), and what the report must say about the paper, across layouts
+// and what spoils a chart: a turn, scanner noise, another gain, a
+// neighbour's QRS reaching into a panel, a flat lead.
+
+#include "UErrors.h"
+#include "UExtract.h"
+#include "ULeadChart.h"
+#include "USignalTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double RateHz = 500;
+constexpr int MaxShiftRows = 50; // 0.1 s
+
+struct TLeadScore {
+    double SnrDb = -INFINITY;
+    double Covered = 0;  // share of the drawn rows with an extracted value
+    double MaxErrorMv = 0; // after the best offset
+};
+
+// The drawn lead against the extracted one at the shift that scores best.
+TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
+{
+    TLeadScore best;
+    for (int shift = -MaxShiftRows; shift <= MaxShiftRows; ++shift) {
+        std::vector<std::pair<double, double>> pairs;
+        size_t drawn = 0;
+        for (size_t row = 0; row < truth.Rows(); ++row) {
+            const double t = truth.Value(lead, row);
+            if (std::isnan(t))
+                continue;
+            ++drawn;
+            const long at = long(row) + shift;
+            const double o = at < 0 || size_t(at) >= out.Rows() ? NAN : out.Value(lead, size_t(at));
+            if (!std::isnan(o))
+                pairs.emplace_back(t, o);
+        }
+        if (pairs.size() < 10)
+            continue;
+        double meanT = 0, meanE = 0;
+        for (const auto& [t, o] : pairs) {
+            meanT += t;
+            meanE += o - t;
+        }
+        meanT /= double(pairs.size());
+        meanE /= double(pairs.size());
+        double signal = 0, error = 0, maxError = 0;
+        for (const auto& [t, o] : pairs) {
+            signal += (t - meanT) * (t - meanT);
+            error += (o - t - meanE) * (o - t - meanE);
+            maxError = std::max(maxError, std::fabs(o - t - meanE));
+        }
+        const double snr = error > 0 ? 10 * std::log10(signal / error) : INFINITY;
+        if (snr > best.SnrDb || (signal == 0 && (best.MaxErrorMv == 0 || maxError < best.MaxErrorMv)))
+            best = {snr, double(pairs.size()) / double(drawn), maxError};
+    }
+    return best;
+}
+
+struct TCase {
+    std::string Name;
+    std::function<void(TLeadChartSettings&, THeartSignals&)> Spoil;
+    double MinSnrDb = 0; // every lead
+    double Gain = 10;
+    TScaleSource GainSource = TScaleSource::Pulse;
+    std::optional<TLead> Flat = std::nullopt; // a lead drawn flat: checked by its largest error instead
+};
+
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+
+class SyntheticChart : public testing::TestWithParam<TCase> {};
+
+TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
+{
+    const TCase& c = GetParam();
+    TLeadChartSettings settings;
+    THeartSignals signals(1);
+    c.Spoil(settings, signals);
+    const TLeadChart chart = DrawLeadChart(settings, signals);
+    const TExtraction e = ExtractLeads(chart.Picture);
+
+    EXPECT_EQ(e.Layout, settings.Layout);
+    EXPECT_EQ(e.GridFound, settings.Grid);
+    EXPECT_NEAR(e.PxPerMmX, settings.Dpi / 25.4, 0.01 * settings.Dpi / 25.4);
+    EXPECT_NEAR(e.PxPerMmY, settings.Dpi / 25.4, 0.01 * settings.Dpi / 25.4);
+    EXPECT_NEAR(e.Turn.Degrees, settings.TurnDegrees, 0.2);
+    EXPECT_EQ(e.GainSource, c.GainSource);
+    EXPECT_NEAR(e.GainMmPerMv, c.Gain, 0.03 * c.Gain);
+    EXPECT_NEAR(e.SpeedMmPerS, 25, 0.5);
+
+    TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+    TSignalTable out(e, RateHz);
+    for (const TLead lead : AllLeads) {
+        SCOPED_TRACE(std::string(LeadName(lead)));
+        const TLeadScore s = Score(truth, out, lead);
+        EXPECT_GE(s.Covered, 0.98);
+        if (lead == c.Flat) {
+            EXPECT_LT(s.MaxErrorMv, 0.05);
+        } else {
+            EXPECT_GE(s.SnrDb, c.MinSnrDb) << "largest error " << s.MaxErrorMv << " mV";
+        }
+    }
+}
+
+using TSettings = TLeadChartSettings;
+using THeart = THeartSignals;
+
+// The floors sit about 1.5 dB under what the road reaches on each chart.
+INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
+    testing::Values(
+        TCase{"Layout3x4_1", [](TSettings&, THeart&) {}, 17.5},
+        TCase{"Layout3x4", [](TSettings& s, THeart&) { s.Layout = "3x4"; }, 17},
+        TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
+        TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
+        TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        TCase{"Turned4Degrees", [](TSettings& s, THeart&) { s.TurnDegrees = 4; }, 16.5},
+        TCase{"Turned7DegreesAt300Dpi", [](TSettings& s, THeart&) { s.Dpi = 300; s.TurnDegrees = -7; }, 19},
+        TCase{"ScannerNoise", [](TSettings& s, THeart&) { s.Noise = 60; }, 16.5},
+        TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
+        TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
+        // A slow rhythm: a level baseline for over 20 mm between the pulse and the first beat.
+        TCase{"LongBaselineAfterThePulse", [](TSettings& s, THeart& h) { s.Seed = 7; h = THeartSignals(7); }, 18},
+        // V5's R waves reach 4 mV, up to the baseline of V4 in the row above:
+        // V4 keeps its own trace, V5 its peaks.
+        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5}),
+    [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
+
+// Charts the road does not read yet (run them with
+// --gtest_also_run_disabled_tests): a flat lead, whose level line is taken
+// for a ruled line and lost with the panel after it; a sheet without a
+// grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
+// drift in time.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
+    testing::Values(
+        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16}),
+    [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
+
+} // namespace

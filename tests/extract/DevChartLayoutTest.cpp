@@ -1,0 +1,81 @@
+#include "UExtract.h"
+#include "UImageFile.h"
+
+#include "TestData.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+struct TDevChart {
+    std::string File;
+    int Columns = 0;
+};
+
+std::vector<TDevChart> DevCharts()
+{
+    std::vector<TDevChart> charts;
+    std::ifstream in(SharedTestData("ecg/truth/index.csv"));
+    std::string line;
+    std::getline(in, line); // header: stem,file,group,record,seed,dpi,grid,pulse,header,columns,...
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');)
+            f.push_back(cell);
+        if (f.size() >= 10)
+            charts.push_back({f[1], std::stoi(f[9])});
+    }
+    return charts;
+}
+
+TBitmap Chart(const std::string& file) { return LoadImageFile(SharedTestData("ecg/truth/" + file).string()); }
+
+} // namespace
+
+// The dev charts' generator prints 3x4 columns one after the other in time
+// and restarts every column of 6x2 and 12x1 at 0 s, each with a lead II
+// strip below: the layout is found from the rows, the times from the beats.
+TEST(DevChartLayoutTest, LayoutAndPanelTimesOfEveryChart)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const std::vector<TDevChart> charts = DevCharts();
+    ASSERT_FALSE(charts.empty());
+    for (const TDevChart& c : charts) {
+        SCOPED_TRACE(c.File);
+        const TExtraction e = ExtractLeads(Chart(c.File));
+        const char* name = c.Columns == 4 ? "3x4+1" : c.Columns == 2 ? "6x2+1" : "12x1+1";
+        EXPECT_EQ(e.Layout, name);
+        int column = 0;
+        for (const TPanel& p : e.Panels) {
+            if (p.Rhythm) {
+                EXPECT_NEAR(p.StartS, 0, 0.05);
+                EXPECT_NEAR(p.EndS, 10, 0.1);
+                continue;
+            }
+            EXPECT_NEAR(p.StartS, c.Columns == 4 ? 2.5 * column : 0, 0.05) << LeadName(p.Lead);
+            column = (column + 1) % c.Columns;
+        }
+    }
+}
+
+// Every layout the option names is taken as given on a chart with rows
+// enough for any of them.
+TEST(DevChartLayoutTest, EveryLayoutNameCanBeForced)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const TBitmap chart = Chart("dc014.png"); // 12 rows and a strip
+    for (const std::string& name : LayoutNames()) {
+        SCOPED_TRACE(name);
+        TExtractOptions options;
+        options.Layout = name;
+        const TExtraction e = ExtractLeads(chart, options);
+        EXPECT_EQ(e.Layout, name);
+        bool signal = false;
+        for (const std::vector<TSamplePoint>& lead : e.Leads)
+            signal = signal || !lead.empty();
+        EXPECT_TRUE(signal);
+    }
+}

@@ -1,0 +1,179 @@
+#include "ULayout.h"
+
+#include "ErrorText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 200-dpi sheet: 7.87 px/mm, 25 mm/s; rows start after a pulse at 120.
+constexpr double PxPerMm = 200 / 25.4;
+constexpr double PxPerSecond = 25 * PxPerMm;
+constexpr double Start = 120;
+constexpr double RowPitch = 100;
+
+// A row of traces over the 10 s record, marked where `columns` panels meet.
+TLayoutRow Row(int index, int columns)
+{
+    TLayoutRow row;
+    row.Y = 200 + RowPitch * index;
+    row.StartX = Start;
+    row.StartFromPulse = true;
+    row.EndX = Start + 10 * PxPerSecond;
+    for (int j = 1; j < columns; ++j)
+        row.Marks.push_back(Start + 10 * PxPerSecond * j / columns);
+    return row;
+}
+
+std::vector<TLayoutRow> Sheet(int panelRows, int columns, int strips)
+{
+    std::vector<TLayoutRow> rows;
+    for (int k = 0; k < panelRows + strips; ++k)
+        rows.push_back(Row(k, k < panelRows ? columns : 1));
+    return rows;
+}
+
+std::string Leads(const TLayout& layout)
+{
+    std::string text;
+    for (const TLayoutPanel& p : layout.Panels)
+        text += (text.empty() ? "" : " ") + std::string(LeadName(p.Lead)) + (p.Rhythm ? "*" : "");
+    return text;
+}
+
+double TimeOf(const TLayoutPanel& p, double x) { return (x - p.ZeroX) / PxPerSecond; }
+
+} // namespace
+
+TEST(LayoutTest, StandardLayoutsFromTheirRowsAndMarks)
+{
+    struct TCase {
+        int PanelRows, Columns, Strips;
+        const char* Name;
+        const char* Leads;
+    };
+    const TCase cases[] = {
+        {3, 4, 1, "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {3, 4, 3, "3x4+3", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 V1* II* V5*"},
+        {3, 4, 0, "3x4", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6"},
+        {6, 2, 1, "6x2+1", "I V1 II V2 III V3 aVR V4 aVL V5 aVF V6 II*"},
+        {12, 1, 1, "12x1+1", "I II III aVR aVL aVF V1 V2 V3 V4 V5 V6 II*"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TLayout layout = FindLayout(Sheet(c.PanelRows, c.Columns, c.Strips), {}, "", PxPerMm, PxPerSecond);
+        EXPECT_EQ(layout.Name, c.Name);
+        EXPECT_EQ(Leads(layout), c.Leads);
+        // Each panel row is split into the columns' equal shares of 10 s.
+        for (const TLayoutPanel& p : layout.Panels) {
+            const double span = p.Rhythm ? 10 : 10.0 / c.Columns;
+            EXPECT_NEAR(TimeOf(p, p.Right) - TimeOf(p, p.Left), span, 0.01);
+            EXPECT_EQ(p.MeetsLeft, !p.Rhythm && TimeOf(p, p.Left) > 0.01);
+        }
+    }
+}
+
+TEST(LayoutTest, EveryNamedLayoutCanBeForced)
+{
+    for (const std::string& name : LayoutShapeNames()) {
+        SCOPED_TRACE(name);
+        TLayoutShape shape;
+        ASSERT_TRUE(ParseLayoutName(name, shape));
+        // The rows carry no marks: the name alone says how to split them.
+        std::vector<TLayoutRow> rows = Sheet(shape.PanelRows + shape.RhythmRows, 1, 0);
+        const TLayout layout = FindLayout(rows, {}, name, PxPerMm, PxPerSecond);
+        EXPECT_EQ(layout.Name, name);
+        EXPECT_EQ(int(layout.Panels.size()), shape.PanelRows * shape.Columns + shape.RhythmRows);
+        int rhythm = 0;
+        for (const TLayoutPanel& p : layout.Panels)
+            rhythm += p.Rhythm;
+        EXPECT_EQ(rhythm, shape.RhythmRows);
+        // Too few rows for it: refused with what the layout needs.
+        rows.pop_back();
+        EXPECT_NE(ErrorOf([&] { FindLayout(rows, {}, name, PxPerMm, PxPerSecond); }).find("needs"),
+                  std::string::npos);
+    }
+}
+
+TEST(LayoutTest, RefusalsSayWhatIsMissing)
+{
+    EXPECT_EQ(ErrorOf([] { FindLayout({}, {}, "", PxPerMm, PxPerSecond); }), "no layout found: no rows of traces");
+    const std::string unknown = ErrorOf([] { FindLayout(Sheet(3, 4, 1), {}, "5x5", PxPerMm, PxPerSecond); });
+    EXPECT_NE(unknown.find("5x5"), std::string::npos);
+    EXPECT_NE(unknown.find("3x4+1"), std::string::npos);
+}
+
+// A printout draws all rows on one time axis. A row whose pulse was missed
+// starts where the pulse's ink does, and one with a shadow at the sheet's
+// edge further left still; both are read on the others' axis, their
+// panels changing at the same columns. A row running on past the others'
+// end is cut there.
+TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
+{
+    for (const double startX : {Start - 0.25 * PxPerSecond, 5.0}) {
+        SCOPED_TRACE(startX);
+        std::vector<TLayoutRow> rows = Sheet(3, 4, 1);
+        rows[2].StartX = startX;
+        rows[2].StartFromPulse = false;
+        // The strip's trace runs on into the sheet's edge: the record ends
+        // where the others' does.
+        rows[3].EndX += 0.5 * PxPerSecond;
+        const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+        ASSERT_EQ(layout.Name, "3x4+1");
+        EXPECT_NEAR(TimeOf(layout.Panels.back(), layout.Panels.back().Right), 10, 0.1);
+        for (int j = 0; j < 4; ++j) {
+            const TLayoutPanel& top = layout.Panels[size_t(j)];
+            const TLayoutPanel& off = layout.Panels[size_t(8 + j)];
+            EXPECT_DOUBLE_EQ(off.Left, top.Left);
+            EXPECT_DOUBLE_EQ(off.Right, top.Right);
+            EXPECT_DOUBLE_EQ(off.ZeroX, Start);
+        }
+    }
+}
+
+// Separator marks found on some rows a little off the even split move the
+// boundary for every panel row; marks within a bar's width of it confirm it.
+TEST(LayoutTest, BoundariesAreWhereThePanelRowsMarksAgree)
+{
+    for (const double offset : {0.3 * PxPerMm, 1.5 * PxPerMm}) {
+        SCOPED_TRACE(offset);
+        std::vector<TLayoutRow> rows = Sheet(3, 4, 1);
+        for (TLayoutRow& row : rows)
+            for (double& m : row.Marks)
+                m += offset;
+        rows[1].Marks.clear(); // its marks were not found
+        const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+        ASSERT_EQ(layout.Name, "3x4+1");
+        const double expected = offset < 0.75 * PxPerMm ? 0 : offset;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(layout.Panels[size_t(4 * k + j)].Right - (Start + 2.5 * PxPerSecond * (j + 1)), expected,
+                            1e-9);
+    }
+}
+
+TEST(LayoutTest, PrintedNamesReachThePanelsBesideThem)
+{
+    // A 6x2 sheet printed in a printer's own order, every name read a
+    // little after its panel's start, just above the baseline.
+    using enum TLead;
+    const std::vector<TLead> printed = {V1, V4, I, aVR, V2, V5, II, aVL, V3, V6, III, aVF};
+    const std::vector<TLayoutRow> rows = Sheet(6, 2, 1);
+    std::vector<TLabelRead> labels;
+    for (size_t i = 0; i < printed.size(); ++i) {
+        TLabelRead name;
+        name.Lead = printed[i];
+        name.Confidence = 1;
+        name.Left = Start + (i % 2 ? 5 * PxPerSecond : 0) + 2 * PxPerMm;
+        name.Right = name.Left + 3 * PxPerMm;
+        name.Top = rows[i / 2].Y - 6 * PxPerMm;
+        name.Bottom = rows[i / 2].Y - 2 * PxPerMm;
+        labels.push_back(name);
+    }
+    const TLayout layout = FindLayout(rows, labels, "", PxPerMm, PxPerSecond);
+    ASSERT_EQ(layout.Name, "6x2+1");
+    EXPECT_EQ(Leads(layout), "V1 V4 I aVR V2 V5 II aVL V3 V6 III aVF II*");
+    for (size_t i = 0; i < printed.size(); ++i)
+        EXPECT_TRUE(layout.Panels[i].NameRead) << i;
+    EXPECT_FALSE(layout.Panels.back().NameRead);
+}
