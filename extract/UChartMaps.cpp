@@ -151,23 +151,32 @@ TChartMaps ReadChartMaps(const TBitmap& chart)
     const int s = maps.Scale;
     const int w = chart.Width() / s, h = chart.Height() / s;
     maps.MinChannel = TPlane(w, h);
-    std::vector<uint32_t> sumMin(static_cast<size_t>(w) * size_t(s));
+    maps.MaxChannel = TPlane(w, h);
+    std::vector<uint32_t> sumMin(static_cast<size_t>(w) * size_t(s)), sumMax(static_cast<size_t>(w) * size_t(s));
     const uint32_t area = uint32_t(s * s);
     for (int my = 0; my < h; ++my) {
         std::fill(sumMin.begin(), sumMin.end(), 0u);
+        std::fill(sumMax.begin(), sumMax.end(), 0u);
         // Column sums over the block's rows first, then across each block.
-        for (int dy = 0; dy < s; ++dy)
+        for (int dy = 0; dy < s; ++dy) {
             AddRow(maps.Darkest.Row(my * s + dy), sumMin.size(), sumMin.data());
+            AddRow(maps.Brightest.Row(my * s + dy), sumMax.size(), sumMax.data());
+        }
         uint8_t* outMin = maps.MinChannel.Row(my);
+        uint8_t* outMax = maps.MaxChannel.Row(my);
         for (int mx = 0; mx < w; ++mx) {
-            uint32_t lo = 0;
-            for (int dx = 0; dx < s; ++dx)
+            uint32_t lo = 0, hi = 0;
+            for (int dx = 0; dx < s; ++dx) {
                 lo += sumMin[size_t(mx * s + dx)];
+                hi += sumMax[size_t(mx * s + dx)];
+            }
             outMin[mx] = uint8_t((lo + area / 2) / area);
+            outMax[mx] = uint8_t((hi + area / 2) / area);
         }
     }
     // Tiles of about a fortieth of the long side: a few large squares.
     const int tile = std::max(16, std::max(chart.Width(), chart.Height()) / 40);
     maps.LightMin = TPaperLight(maps.MinChannel, s, tile);
+    maps.LightMax = TPaperLight(maps.MaxChannel, s, tile);
     return maps;
 }

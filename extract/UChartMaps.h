@@ -36,7 +36,9 @@ struct TChartMaps {
     TPlane Brightest; // and its brightest
     int Scale = 1;    // chart pixels per map pixel along each axis
     TPlane MinChannel; // the darkest channel, reduced (mean of each block)
+    TPlane MaxChannel;
     TPaperLight LightMin;
+    TPaperLight LightMax;
 };
 
 // `chart` must be 24 bits per pixel.

@@ -72,12 +72,6 @@ VECTOR_CLONES void InterpolateRows(const uint8_t* a, const uint8_t* b, int n, fl
         out[x] = float(a[x]) + float(b[x] - a[x]) * f;
 }
 
-VECTOR_CLONES void Invert(float* v, int n, float scale)
-{
-    for (int x = 0; x < n; ++x)
-        v[x] = scale / std::max(v[x], 1.f);
-}
-
 // Half-resolution samples onto the chart's columns.
 VECTOR_CLONES void Widen(const float* half, int n, int width, float* out)
 {
@@ -155,14 +149,10 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
         FPaperless[size_t(y)] = std::find(FShade.Row(y), FShade.Row(y) + FShade.Width, 0) != FShade.Row(y) + FShade.Width;
 }
 
-void TPaperShade::Row(int y, float* out) const { Sample(y, 0, out); }
-
-bool TPaperShade::InverseRow(int y, float scale, float* out) const { return Sample(y, scale, out); }
-
-bool TPaperShade::Sample(int y, float inverse, float* out) const
+bool TPaperShade::Row(int y, float* out) const
 {
     if (FShade.Empty()) {
-        std::fill(out, out + FWidth, inverse > 0 ? inverse / 255.f : 255.f);
+        std::fill(out, out + FWidth, 255.f);
         return false;
     }
     // Chart pixel centre y + 0.5 lies at (y + 0.5) / 2 - 0.5 in shade rows.
@@ -171,8 +161,6 @@ bool TPaperShade::Sample(int y, float inverse, float* out) const
     const int n = FShade.Width;
     std::vector<float> between(static_cast<size_t>(n));
     InterpolateRows(FShade.Row(y0), FShade.Row(y1), n, float(fy - y0), between.data());
-    if (inverse > 0)
-        Invert(between.data(), n, inverse);
     // Chart column x: even ones a quarter pixel left of a shade centre, odd
     // ones a quarter right.
     Widen(between.data(), n, FWidth, out);

@@ -17,16 +17,11 @@ public:
     TPaperShade(const TPlane& brightest, double strokePx);
     // The shade at the centres of chart row y's pixels, 1..255, or 0 where
     // the chart shows no paper at all (the black around a scanned sheet, a
-    // hole): nothing there can be told from the pen.
-    void Row(int y, float* out) const;
-    // `scale` / the shade along chart row y, 0 where there is no paper; true
-    // when some of the row is no paper.
-    bool InverseRow(int y, float scale, float* out) const;
+    // hole): nothing there can be told from the pen. True when some of the
+    // row is no paper.
+    bool Row(int y, float* out) const;
 
 private:
-    // The shade, or `inverse` / the shade when inverse > 0.
-    bool Sample(int y, float inverse, float* out) const;
-
     TPlane FShade; // at half the chart's resolution, 0 where no paper
     std::vector<bool> FPaperless; // per shade row: some of it is no paper
     int FWidth = 0; // the chart
