@@ -1,6 +1,7 @@
 #include "UCliExtract.h"
 
 #include "UCliBatch.h"
+#include "UCliLayout.h"
 #include "UExtract.h"
 #include "UExtractReport.h"
 #include "UImageFile.h"
@@ -127,17 +128,6 @@ const char* Extension(TSignalFormat format)
     return format == TSignalFormat::Csv ? ".csv" : format == TSignalFormat::Wfdb ? ".hea" : ".txt";
 }
 
-std::string ParseLayout(const std::string& text)
-{
-    const std::vector<std::string>& known = LayoutNames();
-    if (std::find(known.begin(), known.end(), text) != known.end())
-        return text;
-    std::string list;
-    for (const std::string& name : known)
-        list += (list.empty() ? "" : ", ") + name;
-    UsageError("--layout takes one of " + list + ", not '" + text + "'");
-}
-
 TOverlayFormat ParseOverlayName(const std::string& path)
 {
     const std::optional<TOverlayFormat> format = OverlayFormatOf(path);
@@ -236,7 +226,7 @@ TPlan MakePlan(const TParsedArgs& args)
     plan.Rate = args.Has("--rate") ? NumberOption("--rate", *args.Value("--rate"), 1, MaxRate) : DefaultRate;
     plan.Separator = DecimalSeparatorOption(args);
     if (const std::string* v = args.Value("--layout"))
-        plan.Road.Layout = ParseLayout(*v);
+        plan.Road.Layout = LayoutOption(*v);
     if (const std::string* v = args.Value("--speed"))
         plan.Road.SpeedMmPerS = NumberOption("--speed", *v, MinScale, MaxScale);
     if (const std::string* v = args.Value("--gain"))

@@ -1,6 +1,7 @@
 #include "UCliSample.h"
 
 #include "UBmpFile.h"
+#include "UCliLayout.h"
 #include "UJpegWriter.h"
 #include "ULeadChart.h"
 #include "UPngWriter.h"
@@ -8,7 +9,6 @@
 #include "USignalCsv.h"
 #include "USignalTable.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -83,14 +83,7 @@ TLeadChartSettings LeadSettings(const TParsedArgs& args)
         if (args.Has(strips))
             UsageError(std::string(strips) + " draws the strips chart; a chart with --layout takes --dpi");
     TLeadChartSettings s;
-    s.Layout = *args.Value("--layout");
-    const std::vector<std::string>& known = LayoutNames();
-    if (std::find(known.begin(), known.end(), s.Layout) == known.end()) {
-        std::string list;
-        for (const std::string& name : known)
-            list += (list.empty() ? "" : ", ") + name;
-        UsageError("--layout takes one of " + list + ", not '" + s.Layout + "'");
-    }
+    s.Layout = LayoutOption(*args.Value("--layout"));
     if (const std::string* v = args.Value("--dpi"))
         s.Dpi = NumberOption("--dpi", *v, 50, 600);
     if (const std::string* v = args.Value("--speed"))

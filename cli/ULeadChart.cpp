@@ -1,6 +1,7 @@
 #include "ULeadChart.h"
 
 #include "UErrors.h"
+#include "ULayout.h"
 #include "UPen.h"
 #include "USplitMix64.h"
 #include "UStrings.h"
@@ -27,29 +28,20 @@ const TColor MinorColour = RGB(246, 196, 196);
 const TColor MajorColour = RGB(232, 104, 104);
 const TColor InkColour = RGB(20, 20, 24);
 
-struct TShape {
-    int PanelRows = 0, Columns = 0, Strips = 0;
-};
-
-TShape ShapeOf(const std::string& layout)
+TLayoutShape ShapeOf(const std::string& layout)
 {
-    const std::vector<std::string>& known = LayoutNames();
-    if (std::find(known.begin(), known.end(), layout) == known.end()) {
+    TLayoutShape shape;
+    if (!ParseLayoutName(layout, shape)) {
         std::string list;
-        for (const std::string& n : known)
+        for (const std::string& n : LayoutNames())
             list += (list.empty() ? "" : ", ") + n;
         RaiseError(FormatText(Msg::UnknownLayout, {layout, list}));
     }
-    TShape s;
-    const size_t x = layout.find('x'), plus = layout.find('+');
-    s.PanelRows = std::stoi(layout.substr(0, x));
-    s.Columns = std::stoi(layout.substr(x + 1, plus == std::string::npos ? std::string::npos : plus - x - 1));
-    s.Strips = plus == std::string::npos ? 0 : std::stoi(layout.substr(plus + 1));
-    return s;
+    return shape;
 }
 
 // The leads of panel row r and column c, as printers order them.
-TLead PanelLead(const TShape& s, int r, int c)
+TLead PanelLead(const TLayoutShape& s, int r, int c)
 {
     using enum TLead;
     static constexpr TLead Four[3][4] = {{I, aVR, V1, V4}, {II, aVL, V2, V5}, {III, aVF, V3, V6}};
@@ -214,13 +206,13 @@ std::array<std::vector<TSamplePoint>, LeadCount> TLeadChart::TrueLeads(const THe
 
 TLeadChart DrawLeadChart(const TLeadChartSettings& settings, const THeartSignals& signals)
 {
-    const TShape shape = ShapeOf(settings.Layout);
-    TSheet sheet(settings, shape.PanelRows + shape.Strips);
+    const TLayoutShape shape = ShapeOf(settings.Layout);
+    TSheet sheet(settings, shape.PanelRows + shape.RhythmRows);
     if (settings.Grid)
         sheet.Grid();
     TLeadChart chart;
     const double columnS = RecordS / shape.Columns;
-    for (int row = 0; row < shape.PanelRows + shape.Strips; ++row) {
+    for (int row = 0; row < shape.PanelRows + shape.RhythmRows; ++row) {
         if (settings.Pulse)
             sheet.Pulse(row);
         const bool strip = row >= shape.PanelRows;
@@ -228,7 +220,7 @@ TLeadChart DrawLeadChart(const TLeadChartSettings& settings, const THeartSignals
         for (int c = 0; c < columns; ++c) {
             TLeadChartPanel p;
             p.Rhythm = strip;
-            p.Lead = strip ? StripLead(shape.Strips, row - shape.PanelRows) : PanelLead(shape, row, c);
+            p.Lead = strip ? StripLead(shape.RhythmRows, row - shape.PanelRows) : PanelLead(shape, row, c);
             p.StartS = strip ? 0 : c * columnS;
             p.EndS = strip ? RecordS : (c + 1) * columnS;
             sheet.Trace(row, p.Lead, p.StartS, p.EndS, signals);

@@ -161,8 +161,12 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
     return s;
 }
 
-void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns& runs, const TScale& scale)
+void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns& runs, const TScale& scale,
+                const std::vector<TLabelRead>& labels)
 {
+    std::vector<TTextBox> text;
+    for (const TLabelRead& l : labels)
+        text.push_back({l.Left, l.Top, l.Right, l.Bottom});
     const double slack = SpanSlackMm * scale.PxPerMmX;
     std::vector<TTakenTrace> taken;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -179,6 +183,7 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
             band.Right = std::min(band.Right, w.Pulse.Left);
         band.Left = std::max(0, band.Left);
         band.Right = std::min(runs.Width, band.Right);
+        band.Text = text;
         const std::vector<int32_t> chosen = FollowTrace(runs, band, scale.PxPerMmX, scale.PxPerMmY);
         TTakenTrace t;
         t.Left = band.Left;
@@ -233,10 +238,17 @@ void FillPanel(TPanel& panel, const TLayoutPanel& lp, const TRowWork& row, doubl
     }
     if (panel.Signal.empty())
         return;
-    if (panel.Signal.front().T > panel.StartS)
-        panel.Signal.insert(panel.Signal.begin(), {panel.StartS, panel.Signal.front().Mv});
+    // Held in steps as a bridge is, so that the signal files join them.
+    const double stepS = bridge / pxPerSecond;
+    std::vector<TSamplePoint> before;
+    for (double t = panel.StartS; t < panel.Signal.front().T; t += stepS)
+        before.push_back({t, panel.Signal.front().Mv});
+    panel.Signal.insert(panel.Signal.begin(), before.begin(), before.end());
+    const TSamplePoint last = panel.Signal.back();
+    for (double t = last.T + stepS; t < panel.EndS; t += stepS)
+        panel.Signal.push_back({t, last.Mv});
     if (panel.Signal.back().T < panel.EndS)
-        panel.Signal.push_back({panel.EndS, panel.Signal.back().Mv});
+        panel.Signal.push_back({panel.EndS, last.Mv});
 }
 
 double InkShare(const TRowWork& row, double left, double right)
@@ -328,7 +340,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GainSource = scale.GainSource;
     clock.Done("pulse");
 
-    FollowRows(rows, paper, runs, scale);
+    FollowRows(rows, paper, runs, scale, labels);
     std::erase_if(rows, [](const TRowWork& w) { return w.Points.empty(); });
     clock.Done("traces");
 

@@ -63,6 +63,9 @@ std::string ShapeName(const TLayoutShape& s)
     return name;
 }
 
+// A row's trace lost for less than this before the record's end is the
+// record faded out, not a shorter row.
+constexpr double FadedEndS = 1;
 // Rows whose records start within this of each other start together.
 constexpr double SameStartMm = 2;
 
@@ -325,8 +328,12 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         const TLayoutRow& row = rows[k];
         const double zero = axis.Zero(row);
         // The record ends for every row where it ends for most: ink beyond
-        // is the sheet's edge, a neighbour's trace or print.
-        const double end = std::min(row.EndX, zero + axis.Frame.Length + axis.SameStart);
+        // is the sheet's edge, a neighbour's trace or print, and a row whose
+        // trace fades out a little before it still shows the record there.
+        const double recordEnd = zero + axis.Frame.Length;
+        double end = std::min(row.EndX, recordEnd + axis.SameStart);
+        if (end < recordEnd && recordEnd - end < FadedEndS * pxPerSecond)
+            end = recordEnd;
         if (panelRow[k] && panelIndex < shape.PanelRows) {
             const TLeadRow& leads = order[size_t(panelIndex) % order.size()];
             double left = zero;

@@ -20,6 +20,10 @@ constexpr double StrayFreeMm = 3;
 // millimetre along: where two ways through the ink join the same ends, the
 // pen took the one with more ink (a QRS's tip, not a letter touching it).
 constexpr double InkPerMm2 = 0.12;
+// Taking a letter's stroke costs this per millimetre along: less than a
+// skip, so that a trace running through a name still goes on, more than
+// any way around it through the trace's own ink.
+constexpr double LetterPerMm = 1.5;
 // A break in the trace longer than this ends it (a column gap, its end).
 constexpr double MaxBreakMm = 3;
 // During a break the pen may drift this much per column.
@@ -57,6 +61,8 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
     const double stray = StrayPerMm2 / pxPerMmX / pxPerMmY;
     const double strayFree = StrayFreeMm * pxPerMmY;
     const double ink = InkPerMm2 / pxPerMmX / pxPerMmY;
+    const double letter = LetterPerMm / pxPerMmX;
+    std::vector<const TTextBox*> text;
     const int maxBreak = std::max(2, int(std::lround(MaxBreakMm * pxPerMmX)));
 
     std::vector<TState> states;
@@ -75,6 +81,10 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
         columnStart.push_back(prevEnd);
         const bool first = x == left;
 
+        text.clear();
+        for (const TTextBox& b : band.Text)
+            if (x + 0.5 >= b.Left && x + 0.5 < b.Right)
+                text.push_back(&b);
         // This column's runs that reach into the band, nearest the baseline first.
         candidates.clear();
         for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i) {
@@ -103,7 +113,9 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
         }
         for (const auto& [off, i] : candidates) {
             const TColumnRun& r = runs.Runs[size_t(i)];
-            const double unary = stray * std::max(0.0, off - strayFree) - ink * r.Length();
+            const bool lettered = std::any_of(text.begin(), text.end(),
+                                              [&](const TTextBox* b) { return r.Top >= b->Top && r.Bottom <= b->Bottom; });
+            const double unary = stray * std::max(0.0, off - strayFree) - ink * r.Length() + (lettered ? letter : 0);
             TState s;
             s.Run = i;
             s.LastRun = i;

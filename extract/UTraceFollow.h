@@ -9,12 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+// Where printed text stands on the sheet (a lead name), in pixels; Right
+// and Bottom exclusive.
+struct TTextBox {
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+};
+
 struct TFollowBand {
     double Y = 0;      // the row's baseline, roughly
     double Top = 0;    // runs must reach into [Top, Bottom)
     double Bottom = 0;
     int Left = 0;      // columns to follow, Right exclusive
     int Right = 0;
+    // A run wholly inside one of these is a letter's stroke, unless the
+    // trace has no other way through.
+    std::vector<TTextBox> Text;
 };
 
 // Per column of [band.Left, band.Right): the index in runs.Runs of the run

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -74,33 +75,63 @@ void SplitSharedRuns(std::vector<TTakenTrace>& traces, const TInkRuns& runs, int
                 ++takers[size_t(c.Run)];
     for (TTakenTrace& t : traces) {
         const int n = int(t.Columns.size());
-        // The row's own run nearest to column i on one side, shared by no other row.
-        auto own = [&](int i, int step) -> const TColumnRun* {
-            for (int j = i + step, k = 0; j >= 0 && j < n && k < reachColumns; j += step, ++k) {
-                const TTakenColumn& c = t.Columns[size_t(j)];
-                if (c.Run >= 0 && takers[size_t(c.Run)] == 1)
-                    return &runs.Runs[size_t(c.Run)];
-            }
-            return nullptr;
+        auto ownAt = [&](int j) -> const TColumnRun* {
+            if (j < 0 || j >= n)
+                return nullptr;
+            const TTakenColumn& c = t.Columns[size_t(j)];
+            return c.Run >= 0 && takers[size_t(c.Run)] == 1 ? &runs.Runs[size_t(c.Run)] : nullptr;
+        };
+        // The column of the row's own run nearest to column i on one side,
+        // shared by no other row; -1 if none within reach.
+        auto own = [&](int i, int step) {
+            for (int j = i + step, k = 0; j >= 0 && j < n && k < reachColumns; j += step, ++k)
+                if (ownAt(j))
+                    return j;
+            return -1;
+        };
+        // Where the row's stroke, steep into the shared ink from column j
+        // (its own, with its next own column beyond), reaches at column i:
+        // its ends run on in a straight line.
+        auto onward = [&](int j, int step, int i, bool bottom) -> std::optional<double> {
+            const int k = own(j, step);
+            if (k < 0)
+                return std::nullopt;
+            const TColumnRun* a = ownAt(j);
+            const TColumnRun* b = ownAt(k);
+            const double ea = bottom ? a->Bottom : a->Top, eb = bottom ? b->Bottom : b->Top;
+            return ea + (ea - eb) * std::abs(i - j) / std::abs(j - k);
         };
         std::vector<TTakenColumn> split(t.Columns);
         for (int i = 0; i < n; ++i) {
             const TTakenColumn& c = t.Columns[size_t(i)];
             if (c.Run < 0 || takers[size_t(c.Run)] < 2)
                 continue;
-            const TColumnRun* before = own(i, -1);
-            const TColumnRun* after = own(i, 1);
-            if (!before && !after)
+            const int before = own(i, -1);
+            const int after = own(i, 1);
+            if (before < 0 && after < 0)
                 continue;
             int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
-            for (const TColumnRun* r : {before, after})
-                if (r) {
-                    lo = std::min(lo, r->Top);
-                    hi = std::max(hi, r->Bottom);
+            for (int j : {before, after})
+                if (j >= 0) {
+                    lo = std::min(lo, ownAt(j)->Top);
+                    hi = std::max(hi, ownAt(j)->Bottom);
                 }
+            // A spike of this row and one of another run together here (a
+            // deep S into the next row's tall R): where the row's stroke
+            // comes in steep on both sides, its tip lies where the strokes'
+            // lines meet, within the shared ink.
+            double top = lo, bottom = hi;
+            if (before >= 0 && after >= 0) {
+                const auto downIn = onward(before, -1, i, true), downOut = onward(after, 1, i, true);
+                if (downIn && downOut)
+                    bottom = std::max(bottom, std::min(*downIn, *downOut));
+                const auto upIn = onward(before, -1, i, false), upOut = onward(after, 1, i, false);
+                if (upIn && upOut)
+                    top = std::min(top, std::max(*upIn, *upOut));
+            }
             TTakenColumn& s = split[size_t(i)];
-            s.ClipTop = std::max(c.ClipTop, lo - SharedPad);
-            s.ClipBottom = std::min(c.ClipBottom, hi + SharedPad);
+            s.ClipTop = std::max(c.ClipTop, int32_t(std::floor(top)) - SharedPad);
+            s.ClipBottom = std::min(c.ClipBottom, int32_t(std::ceil(bottom)) + SharedPad);
             if (s.ClipBottom <= s.ClipTop)
                 s.Run = -1;
         }

@@ -3,6 +3,7 @@
 
 #include "TestData.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -50,6 +51,15 @@ TEST(DevChartLayoutTest, LayoutAndPanelTimesOfEveryChart)
         EXPECT_EQ(e.Layout, name);
         int column = 0;
         for (const TPanel& p : e.Panels) {
+            // Each panel's signal covers its span with no gap the signal
+            // files would leave unjoined (a millimetre of paper: 0.04 s).
+            ASSERT_FALSE(p.Signal.empty());
+            EXPECT_LE(p.Signal.front().T, p.StartS + 1e-9);
+            EXPECT_GE(p.Signal.back().T, p.EndS - 1e-9);
+            double gap = 0;
+            for (size_t i = 1; i < p.Signal.size(); ++i)
+                gap = std::max(gap, p.Signal[i].T - p.Signal[i - 1].T);
+            EXPECT_LT(gap, 0.04) << LeadName(p.Lead);
             if (p.Rhythm) {
                 EXPECT_NEAR(p.StartS, 0, 0.05);
                 EXPECT_NEAR(p.EndS, 10, 0.1);

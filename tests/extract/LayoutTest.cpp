@@ -107,7 +107,7 @@ TEST(LayoutTest, RefusalsSayWhatIsMissing)
 // starts where the pulse's ink does, and one with a shadow at the sheet's
 // edge further left still; both are read on the others' axis, their
 // panels changing at the same columns. A row running on past the others'
-// end is cut there.
+// end is cut there, one fading out a little before it runs on to it.
 TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
 {
     for (const double startX : {Start - 0.25 * PxPerSecond, 5.0}) {
@@ -118,9 +118,13 @@ TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
         // The strip's trace runs on into the sheet's edge: the record ends
         // where the others' does.
         rows[3].EndX += 0.5 * PxPerSecond;
+        // The first row's trace fades out before the end: its last panel
+        // still runs to the record's end.
+        rows[0].EndX -= 0.3 * PxPerSecond;
         const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
         ASSERT_EQ(layout.Name, "3x4+1");
         EXPECT_NEAR(TimeOf(layout.Panels.back(), layout.Panels.back().Right), 10, 0.1);
+        EXPECT_NEAR(TimeOf(layout.Panels[3], layout.Panels[3].Right), 10, 1e-9);
         for (int j = 0; j < 4; ++j) {
             const TLayoutPanel& top = layout.Panels[size_t(j)];
             const TLayoutPanel& off = layout.Panels[size_t(8 + j)];

@@ -1,5 +1,6 @@
 #include "UPanelMarks.h"
 #include "UPulse.h"
+#include "UTracePoints.h"
 #include "UTraceFollow.h"
 
 #include <gtest/gtest.h>
@@ -76,36 +77,71 @@ TEST(PanelMarks, ABarLeavesTheStrokeThatRunsOutOfItsFoot)
 }
 
 // Two ways through touching ink join the same columns: a QRS tip, and a
-// printed letter's stroke touching the QRS's flanks near the baseline.
-// The pen drew the tip.
+// printed letter's stroke touching the QRS's flanks near the baseline. The
+// pen drew the tip: a tall one by its ink, a short one by the letter's
+// stroke lying in a name the reader found.
 TEST(TraceFollow, TakesTheQrsTipRatherThanALetterTouchingItsFlanks)
 {
-    std::vector<std::vector<TColumnRun>> columns(60);
-    Flat(columns, 0, 20, 100);
-    columns[20].push_back({100, 160}); // down stroke
-    for (int x = 21; x < 26; ++x) {
-        columns[size_t(x)].push_back({112, 116});         // the letter's bar, 1.2 mm below the baseline
-        columns[size_t(x)].push_back({150, 300 - 4 * x}); // the narrow tip's flanks, 15 mm deep
+    struct TCase {
+        const char* What;
+        int32_t TipTop;
+        int32_t TipBottom;
+        bool NameFound;
+    } cases[] = {
+        {"a narrow tip's flanks, 15 mm deep", 150, 220, false},
+        {"a short tip, by the name's box", 170, 180, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::vector<TColumnRun>> columns(60);
+        Flat(columns, 0, 20, 100);
+        columns[20].push_back({100, c.TipTop + 1}); // down stroke
+        for (int x = 21; x < 26; ++x) {
+            columns[size_t(x)].push_back({112, 116}); // the letter's bar, 1.2 mm below the baseline
+            columns[size_t(x)].push_back({c.TipTop, c.TipBottom});
+        }
+        columns[26].push_back({100, c.TipTop + 1}); // up stroke
+        Flat(columns, 27, 60, 100);
+        const TInkRuns runs = Sheet(columns, 300);
+        TFollowBand band;
+        band.Y = 100;
+        band.Top = 0;
+        band.Bottom = 300;
+        band.Left = 0;
+        band.Right = 60;
+        if (c.NameFound)
+            band.Text.push_back({21, 105, 40, 125});
+
+        const std::vector<int32_t> taken = FollowTrace(runs, band, PxPerMm, PxPerMm);
+
+        ASSERT_EQ(taken.size(), 60u) << c.What;
+        for (int x = 21; x < 26; ++x) {
+            ASSERT_GE(taken[size_t(x)], 0) << c.What << " " << x;
+            EXPECT_EQ(runs.Runs[size_t(taken[size_t(x)])].Top, c.TipTop) << c.What << " " << x;
+        }
+        EXPECT_GE(taken[0], 0) << c.What;
+        EXPECT_GE(taken[59], 0) << c.What;
     }
-    columns[26].push_back({100, 160}); // up stroke
-    Flat(columns, 27, 60, 100);
+}
+
+// A flat trace running through a name keeps its own ink there.
+TEST(TraceFollow, ATraceThroughANameGoesOn)
+{
+    std::vector<std::vector<TColumnRun>> columns(80);
+    Flat(columns, 0, 80, 100);
     const TInkRuns runs = Sheet(columns, 300);
     TFollowBand band;
     band.Y = 100;
     band.Top = 0;
     band.Bottom = 300;
     band.Left = 0;
-    band.Right = 60;
+    band.Right = 80;
+    band.Text.push_back({20, 90, 70, 110}); // wider than any break the follower bridges
 
     const std::vector<int32_t> taken = FollowTrace(runs, band, PxPerMm, PxPerMm);
 
-    ASSERT_EQ(taken.size(), 60u);
-    for (int x = 21; x < 26; ++x) {
-        ASSERT_GE(taken[size_t(x)], 0) << x;
-        EXPECT_EQ(runs.Runs[size_t(taken[size_t(x)])].Top, 150) << x;
-    }
-    EXPECT_GE(taken[0], 0);
-    EXPECT_GE(taken[59], 0);
+    ASSERT_EQ(taken.size(), 80u);
+    for (int x = 0; x < 80; ++x)
+        EXPECT_GE(taken[size_t(x)], 0) << x;
 }
 
 // A pulse whose falling stroke fades over a last column that no longer
@@ -129,4 +165,54 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
     ASSERT_TRUE(p.Found);
     EXPECT_NEAR(p.HeightPx(), 100, 2);
     EXPECT_EQ(p.Right, 51);
+}
+
+// A deep S of the upper row runs into the lower row's tall R: in the
+// columns where their ink is one run, each row keeps its own stroke on to
+// where its flanks' lines meet, not only what its own columns show.
+TEST(SharedRuns, EachRowKeepsItsSpikeIntoTheOtherRowsInk)
+{
+    // Columns 10-14 and 22-26 (mirrored about 18): the S's flanks, 30 px a
+    // column from the upper baseline 100, and the R's, 15 px a column from
+    // the lower baseline 400; columns 15-21 hold both spikes as one run.
+    std::vector<std::vector<TColumnRun>> columns(37);
+    std::vector<int> upperRun(37, 0), lowerRun(37, 1);
+    for (int x = 0; x < 37; ++x) {
+        const int k = x <= 18 ? x - 10 : 26 - x;
+        if (k < 0) {
+            columns[size_t(x)] = {{99, 102}, {399, 402}};
+        } else if (k <= 4) {
+            columns[size_t(x)] = {{100 + 30 * k, 131 + 30 * k}, {390 - 15 * k, 401 - 15 * k}};
+        } else {
+            columns[size_t(x)] = {{240, 330}};
+            lowerRun[size_t(x)] = 0;
+        }
+    }
+    const TInkRuns runs = Sheet(columns, 500);
+    std::vector<TTakenTrace> traces(2);
+    for (int x = 0; x < 37; ++x)
+        for (int row = 0; row < 2; ++row) {
+            const int32_t i = runs.First(x) + (row == 0 ? upperRun : lowerRun)[size_t(x)];
+            traces[size_t(row)].Columns.push_back({i, runs.Runs[size_t(i)].Top, runs.Runs[size_t(i)].Bottom});
+        }
+
+    SplitSharedRuns(traces, runs, 10);
+
+    struct TCase {
+        int Row;
+        int X;
+        int32_t ClipTop;
+        int32_t ClipBottom;
+    } cases[] = {
+        {0, 18, 240, 330}, // the S's tip lies beyond the shared ink: all of it
+        {0, 15, 240, 282}, // beside its own columns the S reaches one step on
+        {1, 18, 269, 330}, // the R's flanks meet 270 up, inside the shared ink
+        {1, 15, 314, 330},
+    };
+    for (const TCase& c : cases) {
+        const TTakenColumn& t = traces[size_t(c.Row)].Columns[size_t(c.X)];
+        ASSERT_GE(t.Run, 0) << c.Row << " " << c.X;
+        EXPECT_EQ(t.ClipTop, c.ClipTop) << c.Row << " " << c.X;
+        EXPECT_EQ(t.ClipBottom, c.ClipBottom) << c.Row << " " << c.X;
+    }
 }
