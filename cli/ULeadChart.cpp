@@ -110,13 +110,14 @@ public:
     }
 
     // The trace of one panel, a point every quarter pixel column.
-    void Trace(int row, TLead lead, double from, double to, const THeartSignals& signals)
+    // The record from `from` to `to`, drawn from the paper's time `atS` on.
+    void Trace(int row, TLead lead, double from, double to, double atS, const THeartSignals& signals)
     {
         TPen pen(FPicture, InkColour, Px(PenMm));
         const double step = 1 / (4 * Px(FSpeed));
         std::vector<TPointD> points;
         for (double t = from; t <= to + 1e-9; t += step)
-            points.push_back(At(XMm(t), YMm(row, signals.Mv(lead, t))));
+            points.push_back(At(XMm(atS + t - from), YMm(row, signals.Mv(lead, t))));
         pen.Polyline(points);
     }
 
@@ -223,13 +224,14 @@ TLeadChart DrawLeadChart(const TLeadChartSettings& settings, const THeartSignals
             TLeadChartPanel p;
             p.Rhythm = strip;
             p.Lead = strip ? StripLead(shape.RhythmRows, row - shape.PanelRows) : PanelLead(shape, row, c);
-            p.StartS = strip ? 0 : c * columnS;
-            p.EndS = strip ? RecordS : (c + 1) * columnS;
-            sheet.Trace(row, p.Lead, p.StartS, p.EndS, signals);
+            const double atS = strip ? 0 : c * columnS;
+            p.StartS = settings.ColumnsRestart ? 0 : atS;
+            p.EndS = p.StartS + (strip ? RecordS : columnS);
+            sheet.Trace(row, p.Lead, p.StartS, p.EndS, atS, signals);
             if (c > 0)
-                sheet.Mark(row, p.StartS);
+                sheet.Mark(row, atS);
             if (settings.Names)
-                sheet.Name(row, p.StartS, p.Lead);
+                sheet.Name(row, atS, p.Lead);
             chart.Panels.push_back(p);
         }
     }

@@ -29,6 +29,9 @@ struct TLeadChartSettings {
     double TurnDegrees = 0; // the sheet turned anticlockwise on the scanner
     int Noise = 0;          // each colour channel moves by up to this much
     uint64_t Seed = 1;      // the rhythm and the noise
+    // Every column shows the record from 0 s on, as some printers draw 6x2
+    // and 12x1 sheets, instead of each column going on where the last ended.
+    bool ColumnsRestart = false;
 };
 
 // What one panel shows.

@@ -123,7 +123,14 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
             if (TextSized(part.Box, sizes, 0.55))
                 pieces.push_back(PieceOf(parts, part));
     }
-    std::vector<TWordReading> words = ReadWords(reader, pieces, 0, ink, threshold);
+    // A name's capitals are no smaller than the smallest print: shorter bars
+    // are scraps of grid lines and of noise.
+    auto read = [&](double letterHeight) {
+        std::vector<TWordReading> w = ReadWords(reader, pieces, letterHeight, ink, threshold);
+        std::erase_if(w, [&](const TWordReading& r) { return r.LetterHeight < sizes.MinHeight; });
+        return w;
+    };
+    std::vector<TWordReading> words = read(0);
 
     // The names read clearly give the chart's letter height; those of more
     // than bars first, as a bar may be many things.
@@ -223,7 +230,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
                 }
             }
             pieces = std::move(again);
-            words = ReadWords(reader, pieces, h, ink, threshold);
+            words = read(h);
         }
     }
 

@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
         TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
         TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        // Both columns show 0-5 s: the beats, not the layout, place them.
+        TCase{"Layout6x2_1ColumnsRestart", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; s.ColumnsRestart = true; }, 17.5},
         TCase{"Turned4Degrees", [](TSettings& s, THeart&) { s.TurnDegrees = 4; }, 16.5},
         TCase{"Turned7DegreesAt300Dpi", [](TSettings& s, THeart&) { s.Dpi = 300; s.TurnDegrees = -7; }, 19},
         TCase{"ScannerNoise", [](TSettings& s, THeart&) { s.Noise = 60; }, 16.5},
