@@ -149,7 +149,8 @@ int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
     return MarkNear(row, axis.Even(row, 1, 2), axis.Tolerance) ? 2 : 1;
 }
 
-// The shape the rows show: the rows with column marks are the panel rows.
+// The panel rows and columns the rows show (RowRoles counts the strips):
+// rows with column marks are panel rows, however many of them were found.
 TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
 {
     const int n = int(rows.size());
@@ -157,18 +158,18 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
     for (const TLayoutRow& row : rows)
         ++kinds[size_t(MarkedColumns(row, axis))];
     // A stray mark on one of many long rows does not make panels.
-    if (n >= 3 && (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6)))
-        return {3, 4, n - 3};
-    if (n >= 6 && (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8)))
-        return {6, 2, n - 6};
-    // No marks: the count of rows tells.
+    if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
+        return {3, 4, 0};
+    if (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8))
+        return {6, 2, 0};
+    // No marks: the count of rows tells; a row or two alone are long leads.
     if (n >= 12)
-        return {12, 1, n - 12};
+        return {12, 1, 0};
     if (n >= 7)
-        return {6, 2, n - 6};
+        return {6, 2, 0};
     if (n >= 3)
-        return {3, 4, n - 3};
-    return {n, 4, 0};
+        return {3, 4, 0};
+    return {n, 1, 0};
 }
 
 // What a row of the sheet is in the layout: a panel row (its place in the
