@@ -408,3 +408,15 @@ TEST_F(ExtractTest, DISABLED_EveryPanelKeepsItsPlaceAtAGivenSpeed)
     for (size_t lead = 1; lead <= 12; ++lead)
         EXPECT_GE(ShareHalved(own, fast, lead), 0.97) << lead;
 }
+
+// Traces without a grid or a pulse give no scale: the chart fails saying
+// so, and none of its files is written.
+TEST_F(ExtractTest, NeitherGridNorPulseFailsSayingSo)
+{
+    ASSERT_EQ(RunTool({"sample", Path("bare.png"), "--png", "--layout", "3x4+1", "--no-grid", "--no-pulse"}, Dir).Status, 0);
+    const TCliRun run = Run({Path("bare.png"), "--output", Path("x.csv"), "--overlay", Path("x.png"), "--report", Path("x.json")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(Path("bare.png") + ": no grid found: the chart shows neither a millimetre grid nor a calibration pulse"),
+        std::string::npos) << run.Err;
+    EXPECT_FALSE(fs::exists(Dir / "x.csv") || fs::exists(Dir / "x.png") || fs::exists(Dir / "x.json"));
+}
