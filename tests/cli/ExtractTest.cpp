@@ -434,3 +434,36 @@ TEST_F(ExtractTest, NeitherGridNorPulseFailsSayingSo)
         std::string::npos) << run.Err;
     EXPECT_FALSE(fs::exists(Dir / "x.csv") || fs::exists(Dir / "x.png") || fs::exists(Dir / "x.json"));
 }
+
+// A 12-lead sample chart is the same file for the same options and another
+// for another seed; letter paper at its resolution, larger where twelve
+// rows or a higher speed do not fit on it.
+TEST_F(ExtractTest, SampleChartsFollowTheirSeedAndTheirPaper)
+{
+    const auto draw = [&](const std::string& name, std::vector<std::string> options) {
+        options.insert(options.begin(), {"sample", Path(name)});
+        EXPECT_EQ(RunTool(options, Dir).Status, 0) << name;
+        return LoadBitmapFile(Path(name));
+    };
+    const TBitmap a = draw("a.bmp", {"--layout", "3x4+1", "--seed", "9", "--noise", "20", "--turn", "2"});
+    const TBitmap again = draw("again.bmp", {"--layout", "3x4+1", "--seed", "9", "--noise", "20", "--turn", "2"});
+    draw("other.bmp", {"--layout", "3x4+1", "--seed", "10", "--noise", "20", "--turn", "2"});
+    EXPECT_TRUE(FileText(Dir / "a.bmp") == FileText(Dir / "again.bmp"));
+    EXPECT_FALSE(FileText(Dir / "a.bmp") == FileText(Dir / "other.bmp"));
+
+    const struct {
+        std::vector<std::string> Options;
+        int Width, Height;
+    } papers[] = {
+        {{"--layout", "3x4+1"}, 2200, 1700},                // 279.4 x 215.9 mm at 200 dpi
+        {{"--layout", "6x2", "--dpi", "300"}, 3300, 2550},
+        {{"--layout", "12x1+1"}, 2200, 2283},               // 13 rows of 20 mm, 20 mm above, 10 below
+        {{"--layout", "3x4", "--speed", "50"}, 4150, 1700}, // 8 mm, a 1 mm lead-in, 10.2 s at 50 mm/s, 8 mm
+    };
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.Options[1]);
+        const TBitmap chart = draw("paper.bmp", p.Options);
+        EXPECT_EQ(chart.Width(), p.Width);
+        EXPECT_EQ(chart.Height(), p.Height);
+    }
+}
