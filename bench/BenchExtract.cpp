@@ -1,11 +1,14 @@
 // The extraction road on a 200-dpi chart (2200 x 1700 PNG): the chart's
 // PNG decode, the floor; the road after decoding (ExtractLeads, one
-// thread); and the whole `tavellin-cli extract` of the PNG as a command,
-// from reading the file to the CSV written.
+// thread); the lead-name reader's share of it; and the whole `tavellin-cli
+// extract` of the PNG as a command, from reading the file to the CSV
+// written.
 
 #include "BenchSupport.h"
 
 #include "UExtract.h"
+#include "ULeadLabels.h"
+#include "UPaper.h"
 #include "UPng.h"
 
 #include <sys/wait.h>
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr double RoadTargetMs = 100;
+constexpr double LabelsTargetMs = 5; // a small part of the road
 constexpr double CommandTargetX = 3; // times the PNG decode
 
 bool HaveChart(benchmark::State& state)
@@ -48,6 +52,19 @@ void BM_ExtractRoad(benchmark::State& state)
     const double seconds = TimeIterations(state, [&] { panels = ExtractLeads(chart).Panels.size(); });
     state.counters["panels"] = double(panels);
     Report(state, seconds, TFloor::PngDecode, MsTarget(RoadTargetMs));
+}
+
+// The printed names read on the straightened sheet, as the road reads them.
+void BM_LeadLabels(benchmark::State& state)
+{
+    if (!HaveChart(state))
+        return;
+    const std::vector<uint8_t>& png = ExtractBenchChart().Png;
+    const TPaper paper = FindPaper(DecodePng(png.data(), png.size()));
+    size_t names = 0;
+    const double seconds = TimeIterations(state, [&] { names = FindLeadLabels(paper.Ink, paper.PxPerMmX).size(); });
+    state.counters["names"] = double(names);
+    Report(state, seconds, TFloor::PngDecode, MsTarget(LabelsTargetMs));
 }
 
 // The tool as a user runs it, one chart to a CSV file.
@@ -88,5 +105,6 @@ void RegisterExtractBenchmarks()
     benchmark::RegisterBenchmark("floor/png_decode_200dpi", BM_PngDecode)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     Register("extract/road_after_decode/threads:1", BM_ExtractRoad);
+    Register("extract/lead_labels/threads:1", BM_LeadLabels);
     Register("extract/command_png", BM_ExtractCommand);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A printed 12-lead chart drawn from known signals, as electrocardiographs
-// print them: letter paper in landscape (taller for twelve rows), a red
+// print them: letter paper in landscape (taller for twelve rows or a high
+// gain, wider for a high speed), a red
 // millimetre grid with heavier 5 mm lines, rows of panels (3x4, 6x2 or
 // 12x1) over a 10 s record with rhythm strips under them, a 1 mV
 // calibration pulse at the start of each row, the lead names beside the
@@ -28,6 +29,9 @@ struct TLeadChartSettings {
     double TurnDegrees = 0; // the sheet turned anticlockwise on the scanner
     int Noise = 0;          // each colour channel moves by up to this much
     uint64_t Seed = 1;      // the rhythm and the noise
+    // Every column shows the record from 0 s on, as some printers draw 6x2
+    // and 12x1 sheets, instead of each column going on where the last ended.
+    bool ColumnsRestart = false;
 };
 
 // What one panel shows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -113,6 +114,61 @@ TGlyphReader::TGlyphReader()
             c /= mean;
         FModels.push_back(model);
     }
+    // The letters of lead names first: the best reading of a name's letter
+    // is then found early, and it rules most other models out half-way.
+    FLeadModels = size_t(std::stable_partition(FModels.begin(), FModels.end(), [](const TModel& m) {
+                             return LeadLetters.find(m.Code) != std::string_view::npos;
+                         }) - FModels.begin());
+}
+
+TGlyphReader::TPrepared TGlyphReader::Prepare(const TGlyphShape& shape)
+{
+    // The shape's shares over their mean, each cell weighed by how little of
+    // it is hidden; hidden pixels may have been ink, so a hidden cell's share
+    // lies anywhere from what is seen to that plus what is hidden.
+    TPrepared p;
+    float mean = 0, seen = 0;
+    for (int i = 0; i < Cells; ++i) {
+        const float weight = std::max(0.0f, 1 - shape.Hidden[size_t(i)]);
+        mean += weight * shape.Grid[size_t(i)];
+        seen += weight;
+        p.AnyHidden |= shape.Hidden[size_t(i)] > 0;
+    }
+    mean = std::max(mean / std::max(seen, 1.0f), 1e-3f);
+    for (int i = 0; i < Cells; ++i) {
+        p.Low[size_t(i)] = shape.Grid[size_t(i)] / mean;
+        p.High[size_t(i)] = p.Low[size_t(i)] + shape.Hidden[size_t(i)] / mean;
+    }
+    p.LogAspect = std::log(float(shape.Box.Width()) / float(shape.Box.Height()));
+    p.Holes = shape.Holes;
+    p.MaxHoles = shape.MaxHoles;
+    return p;
+}
+
+float TGlyphReader::Distance(const TModel& m, const TPrepared& shape, float bound)
+{
+    const float a = shape.LogAspect - m.LogAspect;
+    float d = AspectWeight * a * a;
+    const int holes = int(m.Holes);
+    d += HoleWeight * float(holes < shape.Holes ? shape.Holes - holes : holes > shape.MaxHoles ? holes - shape.MaxHoles : 0);
+    // The proportion alone may reach the bound, or the cells summed so far.
+    float grid = 0;
+    for (int row = 0; row < GlyphGrid && d + grid / Cells < bound; ++row) {
+        const int end = (row + 1) * GlyphGrid;
+        if (shape.AnyHidden) {
+            for (int i = row * GlyphGrid; i < end; ++i) {
+                const float v = m.Grid[size_t(i)], low = shape.Low[size_t(i)], high = shape.High[size_t(i)];
+                const float e = v < low ? low - v : v > high ? v - high : 0;
+                grid += e * e;
+            }
+        } else {
+            for (int i = row * GlyphGrid; i < end; ++i) {
+                const float e = shape.Low[size_t(i)] - m.Grid[size_t(i)];
+                grid += e * e;
+            }
+        }
+    }
+    return d + grid / Cells;
 }
 
 TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
@@ -120,49 +176,22 @@ TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
     TGlyphReading reading;
     if (shape.Box.Width() <= 0 || shape.Box.Height() <= 0)
         return reading;
-    // The shape's shares over their mean, each cell weighed by how little of
-    // it is hidden; hidden pixels may have been ink, so a hidden cell's share
-    // lies anywhere from what is seen to that plus what is hidden.
-    std::array<float, Cells> low{}, high{};
-    bool anyHidden = false;
-    float mean = 0, seen = 0;
-    for (int i = 0; i < Cells; ++i) {
-        const float weight = std::max(0.0f, 1 - shape.Hidden[size_t(i)]);
-        mean += weight * shape.Grid[size_t(i)];
-        seen += weight;
-        anyHidden |= shape.Hidden[size_t(i)] > 0;
-    }
-    mean = std::max(mean / std::max(seen, 1.0f), 1e-3f);
-    for (int i = 0; i < Cells; ++i) {
-        low[size_t(i)] = shape.Grid[size_t(i)] / mean;
-        high[size_t(i)] = low[size_t(i)] + shape.Hidden[size_t(i)] / mean;
-    }
-    const float logAspect = std::log(float(shape.Box.Width()) / float(shape.Box.Height()));
-    for (const TModel& m : FModels) {
-        const float a = logAspect - m.LogAspect;
-        float d = AspectWeight * a * a;
-        const int holes = int(m.Holes);
-        d += HoleWeight * float(holes < shape.Holes ? shape.Holes - holes : holes > shape.MaxHoles ? holes - shape.MaxHoles : 0);
+    const TPrepared prepared = Prepare(shape);
+    for (size_t i = 0; i < FModels.size(); ++i) {
+        // A lead letter's model further than the letter's nearest so far,
+        // or far behind the best, changes nothing; another character's
+        // matters only where it is the best.
+        const TModel& m = FModels[i];
         float& slot = reading.Distances[size_t(m.Code)];
-        // The proportion alone may rule a model out.
-        if (d >= slot || d >= reading.BestDistance + FarMargin)
+        const float bound =
+            i < FLeadModels ? std::min(slot, reading.BestDistance + FarMargin) : reading.BestDistance;
+        const float distance = Distance(m, prepared, bound);
+        if (distance >= bound)
             continue;
-        float grid = 0;
-        if (anyHidden) {
-            for (int i = 0; i < Cells; ++i) {
-                const float v = m.Grid[size_t(i)];
-                const float e = v < low[size_t(i)] ? low[size_t(i)] - v : v > high[size_t(i)] ? v - high[size_t(i)] : 0;
-                grid += e * e;
-            }
-        } else {
-            for (int i = 0; i < Cells; ++i) {
-                const float e = low[size_t(i)] - m.Grid[size_t(i)];
-                grid += e * e;
-            }
-        }
-        slot = std::min(slot, d + grid / Cells);
-        if (slot < reading.BestDistance) {
-            reading.BestDistance = slot;
+        if (i < FLeadModels)
+            slot = distance;
+        if (distance < reading.BestDistance) {
+            reading.BestDistance = distance;
             reading.Best = m.Code;
         }
     }
@@ -170,4 +199,27 @@ TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
         if (d > reading.BestDistance + FarMargin)
             d = FarDistance;
     return reading;
+}
+
+char TGlyphReader::LeadLetter(const TGlyphShape& shape, float within) const
+{
+    if (shape.Box.Width() <= 0 || shape.Box.Height() <= 0)
+        return 0;
+    const TPrepared prepared = Prepare(shape);
+    char best = 0;
+    float nearest = std::nextafter(within, FarDistance);
+    for (size_t i = 0; i < FLeadModels; ++i) {
+        const float distance = Distance(FModels[i], prepared, nearest);
+        if (distance < nearest) {
+            nearest = distance;
+            best = FModels[i].Code;
+        }
+    }
+    if (!best)
+        return 0;
+    // Any other character nearer still makes it no lead letter.
+    for (size_t i = FLeadModels; i < FModels.size(); ++i)
+        if (Distance(FModels[i], prepared, nearest) < nearest)
+            return 0;
+    return best;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // A character's ink, and where a stroke across it hides what it was: there
@@ -24,15 +25,20 @@ struct TGlyphShape {
 // all inside `box`.
 TGlyphShape ShapeOf(std::span<const TInkRun> runs, std::span<const TInkRun> hidden, const TInkBox& box);
 
-// How far a shape is from each character of the table: that of the
-// nearest of its fonts, 0 for the same shape, growing with the difference.
+// The characters lead names are spelt with ("l" for a sans-serif "I").
+inline constexpr std::string_view LeadLetters = "IlVvaRLF123456";
+
+// How far a shape is from each lead letter: that of the nearest of its
+// fonts, 0 for the same shape, growing with the difference; and which
+// character of the whole table is nearest, and how near.
 // FarDistance stands for anything further than the best by more than
-// FarMargin, which no reading needs to tell apart.
+// FarMargin, which no reading needs to tell apart, and for the characters
+// of no lead name.
 inline constexpr float FarDistance = 4.0f;
 inline constexpr float FarMargin = 1.5f;
 
 struct TGlyphReading {
-    std::array<float, 128> Distances; // by character code; FarDistance for those not in the table
+    std::array<float, 128> Distances; // by character code
     char Best = 0;
     float BestDistance = FarDistance;
     TGlyphReading() { Distances.fill(FarDistance); }
@@ -44,6 +50,10 @@ class TGlyphReader {
 public:
     TGlyphReader();
     TGlyphReading Read(const TGlyphShape& shape) const;
+    // The lead letter a shape reads as when that is its best reading of
+    // all and within `within`; else 0. Cheaper than Read where most shapes
+    // are no lead letter.
+    char LeadLetter(const TGlyphShape& shape, float within) const;
 
 private:
     struct TModel {
@@ -52,5 +62,16 @@ private:
         float LogAspect = 0;
         std::array<float, GlyphGrid * GlyphGrid> Grid{}; // shares over their mean
     };
-    std::vector<TModel> FModels;
+    // A shape as the models are compared with it.
+    struct TPrepared {
+        std::array<float, GlyphGrid * GlyphGrid> Low{}, High{}; // each cell's share may lie between
+        bool AnyHidden = false;
+        float LogAspect = 0;
+        int Holes = 0, MaxHoles = 0;
+    };
+    static TPrepared Prepare(const TGlyphShape& shape);
+    // Distance to a model, or `bound` or more once it is sure to reach it.
+    static float Distance(const TModel& m, const TPrepared& shape, float bound);
+    std::vector<TModel> FModels; // those of lead letters first
+    size_t FLeadModels = 0;
 };

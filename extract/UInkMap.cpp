@@ -1,5 +1,6 @@
 #include "UInkMap.h"
 
+#include "UPaperShade.h"
 #include "UVectorClones.h"
 
 #include <algorithm>
@@ -8,6 +9,15 @@
 
 namespace {
 
+// The widest pen stroke (a thick trace, a bold letter) in millimetres: what
+// is darker than the paper around it and broader than this is the paper's
+// shade (a crease's shadow, a hole, the border of a scan), never ink.
+constexpr double WidestStrokeMm = 1.5;
+// The share by which the shade under a pixel may differ from the light of
+// the tiles around it and still be the same paper.
+constexpr float ShadeAgreement = 0.06f;
+
+// `light` is the ink's gain over the paper's level at each pixel.
 VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
                           uint8_t* out)
 {
@@ -15,6 +25,19 @@ VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* lig
         const float b = hi[x], d = lo[x];
         const float v = base - (b + chroma * (b - d)) * light[x];
         out[x] = uint8_t(std::min(std::max(v, 0.f), 255.f));
+    }
+}
+
+// The tiles' light where the paper's shade at the pixel agrees with it; the
+// shade where it changes faster than tiles follow (a fold's edge, a blot,
+// the black beyond a scanned sheet: 0, no ink).
+VECTOR_CLONES void TakeLight(const float* tiles, const float* tileLight, const float* near, int width, float gain,
+                             float* light)
+{
+    for (int x = 0; x < width; ++x) {
+        const float t = tiles[x], l = near[x];
+        const bool agree = std::abs(l - t) <= ShadeAgreement * t;
+        light[x] = agree ? tileLight[x] : l > 0 ? gain / std::max(l, 1.f) : 0.f;
     }
 }
 
@@ -36,23 +59,32 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour)
     return rule;
 }
 
-TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule)
+TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm)
 {
     const int w = maps.Width, h = maps.Height;
     TPlane ink(w, h);
-    std::vector<float> light(static_cast<size_t>(w));
+    const TPaperShade shade(maps.Brightest, WidestStrokeMm * pxPerMm);
+    std::vector<float> tiles(static_cast<size_t>(w)), tileLight(static_cast<size_t>(w)), near(static_cast<size_t>(w)),
+        light(static_cast<size_t>(w));
     const float chroma = float(rule.Chroma), floor = float(rule.Floor);
     const float gain = 255.f / (1.f - floor);
     const float base = (1.f - floor) * gain;
-    // The paper's light changes over tiles of dozens of pixels: one row of
-    // it serves four chart rows.
     for (int y = 0; y < h; ++y) {
+        // The paper's light over tiles of dozens of pixels: one row of it
+        // serves four chart rows.
         if (y % 4 == 0) {
-            maps.LightMax.Row(std::min(y + 2, h - 1) + 0.5, w, 1, light.data());
-            for (float& l : light)
-                l = gain / l;
+            maps.LightMax.Row(std::min(y + 2, h - 1) + 0.5, w, 1, tiles.data());
+            for (int x = 0; x < w; ++x)
+                tileLight[size_t(x)] = gain / tiles[size_t(x)];
         }
-        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, ink.Row(y));
+        const bool paperless = shade.Row(y, near.data());
+        TakeLight(tiles.data(), tileLight.data(), near.data(), w, gain, light.data());
+        uint8_t* out = ink.Row(y);
+        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, out);
+        if (paperless)
+            for (int x = 0; x < w; ++x)
+                if (near[size_t(x)] == 0)
+                    out[x] = 0;
     }
     return ink;
 }

@@ -19,8 +19,9 @@ struct TInkRule {
 
 TInkRule InkRuleFor(bool gridFound, TColor gridColour);
 
-// On the chart as it lies.
-TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule);
+// On the chart as it lies; `pxPerMm` sizes the pen (the grid's pitch, or a
+// guess without a grid).
+TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm);
 
 // The plane turned straight onto a canvas of `width` x `height`.
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height);

@@ -34,8 +34,6 @@ bool TextSized(const TInkBox& b, const TCharacterSizes& s, double share)
     return b.Height() >= share * s.MinHeight && b.Height() <= s.MaxHeight && b.Width() <= 1.4 * s.MaxHeight;
 }
 
-constexpr std::string_view LeadLetters = "IlVvaRLF123456";
-
 bool Overlap(const TInkBox& a, const TInkBox& b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
@@ -125,7 +123,14 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
             if (TextSized(part.Box, sizes, 0.55))
                 pieces.push_back(PieceOf(parts, part));
     }
-    std::vector<TWordReading> words = ReadWords(reader, pieces, 0, ink, threshold);
+    // A name's capitals are no smaller than the smallest print: shorter bars
+    // are scraps of grid lines and of noise.
+    auto read = [&](double letterHeight) {
+        std::vector<TWordReading> w = ReadWords(reader, pieces, letterHeight, ink, threshold);
+        std::erase_if(w, [&](const TWordReading& r) { return r.LetterHeight < sizes.MinHeight; });
+        return w;
+    };
+    std::vector<TWordReading> words = read(0);
 
     // The names read clearly give the chart's letter height; those of more
     // than bars first, as a bar may be many things.
@@ -164,16 +169,15 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
             const TInkBox& b = p.Box;
             if (b.Height() < 0.5 * h || b.Height() > 1.3 * h || b.Width() < std::max(2.0, 0.07 * h))
                 continue;
-            const TGlyphReading r = reader.Read(ShapeOf(p.Runs, {}, b));
-            const bool lower = r.Best == 'a' || r.Best == 'v';
-            if (LeadLetters.find(r.Best) == std::string_view::npos || r.BestDistance > 0.35 ||
-                b.Height() < (lower ? 0.55 : 0.8) * h || b.Height() > (lower ? 0.9 : 1.25) * h)
+            const char letter = reader.LeadLetter(ShapeOf(p.Runs, {}, b), 0.35f);
+            const bool lower = letter == 'a' || letter == 'v';
+            if (!letter || b.Height() < (lower ? 0.55 : 0.8) * h || b.Height() > (lower ? 0.9 : 1.25) * h)
                 continue;
-            if ((r.Best == 'I' || r.Best == 'l') && PenContinues(b, ink, threshold, nullptr))
+            if ((letter == 'I' || letter == 'l') && PenContinues(b, ink, threshold, nullptr))
                 continue;
             // The rest of the name lies to the side the anchor's letter
             // leaves it: after "a", before a digit or R, L, F, either side of V.
-            const auto [before, after] = Around(r.Best);
+            const auto [before, after] = Around(letter);
             TInkBox win{int(b.Left - before * h), int(b.Bottom - 1.3 * h), int(b.Right + after * h),
                         int(b.Bottom + 0.4 * h)};
             // Overlapping windows become one.
@@ -190,6 +194,20 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
             }
             windows.push_back(win);
         }
+        // Only a window that a trace or some other long ink reaches has
+        // strokes to take out; the rest hold the pieces already seen.
+        std::erase_if(windows, [&](const TInkBox& win) {
+            for (const TInkPiece& piece : pen.Pieces) {
+                if (TextSized(piece.Box, sizes, 0.55) || !Overlap(piece.Box, win))
+                    continue;
+                for (int i = piece.FirstRun; i < piece.FirstRun + piece.RunCount; ++i) {
+                    const TInkRun& r = pen.Runs[size_t(i)];
+                    if (r.Y >= win.Top && r.Y < win.Bottom && r.X0 < win.Right && r.X1 > win.Left)
+                        return false;
+                }
+            }
+            return true;
+        });
         if (!windows.empty()) {
             for (const TInkBox& win : windows)
                 masks.push_back(StraightStrokes(ink, threshold, win, int(std::ceil(1.3 * h))));
@@ -212,7 +230,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
                 }
             }
             pieces = std::move(again);
-            words = ReadWords(reader, pieces, h, ink, threshold);
+            words = read(h);
         }
     }
 

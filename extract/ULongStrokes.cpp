@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace {
@@ -92,15 +93,19 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
                     std::min(ink.Height, window.Bottom)};
     if (w.Width() <= 0 || w.Height() <= 0 || longStroke < 2)
         return mask;
-    // The window and a stroke's length around it, where strokes are measured.
+    // The window and a stroke's length around it, where strokes are measured,
+    // with paper beyond as far as a walk from the window can step, so that
+    // the walks need no bounds checks.
+    const int reach = 2 * longStroke, pad = reach + 2;
     TStrokeMask around;
-    around.Box = {std::max(0, w.Left - longStroke), std::max(0, w.Top - longStroke),
-                  std::min(ink.Width, w.Right + longStroke), std::min(ink.Height, w.Bottom + longStroke)};
+    around.Box = {w.Left - pad, w.Top - pad, w.Right + pad, w.Bottom + pad};
     const TInkBox& a = around.Box;
     around.Cells.assign(size_t(a.Width()) * size_t(a.Height()), TStrokeMask::Paper);
-    for (int y = a.Top; y < a.Bottom; ++y) {
+    const TInkBox measured{std::max(0, w.Left - longStroke), std::max(0, w.Top - longStroke),
+                           std::min(ink.Width, w.Right + longStroke), std::min(ink.Height, w.Bottom + longStroke)};
+    for (int y = measured.Top; y < measured.Bottom; ++y) {
         const uint8_t* row = ink.Row(y);
-        for (int x = a.Left; x < a.Right; ++x)
+        for (int x = measured.Left; x < measured.Right; ++x)
             if (row[x] >= threshold)
                 around.Cells[around.Index(x, y)] = TStrokeMask::Pen;
     }
@@ -130,10 +135,11 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
     // The steps of each direction, as offsets of the middle and of the
     // pixels half a pixel to either side.
     const auto directions = MakeDirections();
-    const int reach = 2 * longStroke;
     struct TStep {
-        int Dx[3], Dy[3];
+        ptrdiff_t Offset[3]; // in the cells of `around`
+        int Dx, Dy;          // of the middle
     };
+    const ptrdiff_t stride = a.Width();
     std::vector<TStep> steps(size_t(Directions) * 2 * size_t(reach));
     for (int k = 0; k < Directions; ++k) {
         const TDirection& d = directions[size_t(k)];
@@ -143,15 +149,17 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
                 const double x = (sign ? -t : t) * d.Dx, y = (sign ? -t : t) * d.Dy;
                 for (int n = 0; n < 3; ++n) {
                     const double across = n == 0 ? 0 : n == 1 ? 1 : -1;
-                    st.Dx[n] = Round(x + across * d.Nx);
-                    st.Dy[n] = Round(y + across * d.Ny);
+                    st.Offset[n] = Round(y + across * d.Ny) * stride + Round(x + across * d.Nx);
                 }
+                st.Dx = Round(x);
+                st.Dy = Round(y);
             }
     }
-    auto stepAt = [&](int x, int y, const TStep& st) {
+    const uint8_t* cells = around.Cells.data();
+    auto stepAt = [&](ptrdiff_t at, const TStep& st) {
         int best = 0;
         for (int n = 0; n < 3; ++n) {
-            const uint8_t c = around.At(x + st.Dx[n], y + st.Dy[n]);
+            const uint8_t c = cells[at + st.Offset[n]];
             if (c == TStrokeMask::Pen)
                 return 2;
             if (c == Upright)
@@ -165,13 +173,14 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
     // one found first.
     int lastDirection = 0;
     auto onSlantedStroke = [&](int x, int y) {
+        const ptrdiff_t at = ptrdiff_t(around.Index(x, y));
         for (int i = 0; i < Directions; ++i) {
             const int k = (lastDirection + i) % Directions;
             int length = 1, ends[2] = {0, 0};
             for (int sign = 0; sign < 2; ++sign) {
                 const TStep* st = &steps[(size_t(k) * 2 + size_t(sign)) * size_t(reach)];
                 int t = 0, s = 0;
-                while (length < longStroke && t < reach && (s = stepAt(x, y, st[t])) > 0) {
+                while (length < longStroke && t < reach && (s = stepAt(at, st[t])) > 0) {
                     length += s == 2;
                     ++t;
                 }
@@ -184,9 +193,9 @@ TStrokeMask StraightStrokes(const TPlane& ink, uint8_t threshold, const TInkBox&
             for (int sign = 0; sign < 2; ++sign) {
                 const TStep* st = &steps[(size_t(k) * 2 + size_t(sign)) * size_t(reach)];
                 for (int t = 0; t < ends[sign]; ++t) {
-                    const int px = x + st[t].Dx[0], py = y + st[t].Dy[0];
+                    const int px = x + st[t].Dx, py = y + st[t].Dy;
                     if (px >= w.Left && py >= w.Top && px < w.Right && py < w.Bottom &&
-                        around.At(px, py) == TStrokeMask::Pen)
+                        cells[at + st[t].Offset[0]] == TStrokeMask::Pen)
                         mask.Cells[mask.Index(px, py)] = TStrokeMask::Stroke;
                 }
             }

@@ -125,7 +125,10 @@ TPaper FindPaper(const TBitmap& source)
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    TPlane ink = ChartInk(maps, rule);
+    // Without a grid the sheet is taken for a page some 280 mm across.
+    const double pxPerMm =
+        paper.GridFound ? std::min(paper.PxPerMmX, paper.PxPerMmY) : std::max(chart.Width(), chart.Height()) / 280.0;
+    TPlane ink = ChartInk(maps, rule, pxPerMm);
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
