@@ -65,15 +65,23 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
             continue;
         }
         const TColumnRun first = runs.Runs[size_t(c.Run)];
-        int j = i + 1;
-        while (j < n && trace.Columns[size_t(j)].Run >= 0) {
-            const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(j)].Run)];
-            if (std::abs(r.Top - first.Top) > edgeTol || std::abs(r.Bottom - first.Bottom) > edgeTol)
-                break;
-            ++j;
-        }
+        // Columns from i whose ends lie within `tolerance` of the first's.
+        auto alike = [&](int32_t tolerance) {
+            int j = i + 1;
+            while (j < n && trace.Columns[size_t(j)].Run >= 0) {
+                const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(j)].Run)];
+                if (std::abs(r.Top - first.Top) > tolerance || std::abs(r.Bottom - first.Bottom) > tolerance)
+                    break;
+                ++j;
+            }
+            return j;
+        };
+        // A bar wider than the pen may be blurred; one as thin as the pen is
+        // told from a steep stroke only where its ends are sharp.
+        const int loose = alike(edgeTol), strict = alike(BarEdgePx);
+        const bool wide = loose - i >= WideBarPens * penWidth && loose - i <= maxBar;
+        const int j = wide ? loose : strict;
         double before = 0, after = 0;
-        const bool wide = j - i >= WideBarPens * penWidth;
         const bool crossed = Neighbour(trace, runs, i - 1, -1, reach, before)
                              && Neighbour(trace, runs, j, 1, reach, after) && before > first.Top + inside
                              && before < first.Bottom - inside && after > first.Top + inside
