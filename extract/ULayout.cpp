@@ -216,12 +216,18 @@ std::vector<TRowRole> RowRoles(const std::vector<TLayoutRow>& rows, TLayoutShape
             --top;
         while (places() < shape.PanelRows && bottom + 1 < n && near(bottom, bottom + 1))
             ++bottom;
-        int place = 0;
+        // More marked rows than the shape holds: a strip with a break where
+        // a column boundary would be. The top ones are the panels.
+        int place = 0, last = top;
         for (int k = top; k <= bottom; ++k) {
             if (k > top)
                 place += std::max(1, int(std::lround((rows[size_t(k)].Y - rows[size_t(k) - 1].Y) / pitch)));
-            roles[size_t(k)].Panel = std::min(place, shape.PanelRows - 1);
+            if (place >= shape.PanelRows)
+                break;
+            roles[size_t(k)].Panel = place;
+            last = k;
         }
+        bottom = last;
     } else {
         top = 0;
         bottom = std::min(shape.PanelRows, n) - 1;

@@ -160,15 +160,28 @@ TEST_F(ExtractTest, AFailedChartWritesNothing)
     EXPECT_NE(full.Err.find("No space left on device"), std::string::npos) << full.Err;
 }
 
+// Charts unlike each other (sample charts of three layouts, a turned one,
+// a dev chart where the shared files are) and one that fails, read one at
+// a time and several at once: the same files, byte for byte.
 TEST_F(ExtractTest, JobsDoNotChangeTheResults)
 {
-    REQUIRE_SHARED_TESTDATA();
     std::vector<std::string> charts;
-    for (const char* name : {"c1.png", "c2.png", "c3.png", "c4.png"})
-        charts.push_back(GoodChart(name));
-    charts.push_back(BlankChart("c5.bmp"));
+    const std::vector<std::vector<std::string>> samples = {
+        {"--layout", "3x4+1", "--seed", "2"}, {"--layout", "6x2+1", "--seed", "3"},
+        {"--layout", "12x1", "--seed", "4", "--turn", "3"}, {"--layout", "3x4", "--seed", "5", "--noise", "30"}};
+    for (size_t i = 0; i < samples.size(); ++i) {
+        std::string name = std::to_string(i);
+        name += ".png";
+        std::vector<std::string> args = {"sample", Path(name), "--png"};
+        args.insert(args.end(), samples[i].begin(), samples[i].end());
+        ASSERT_EQ(RunTool(args, Dir).Status, 0);
+        charts.push_back(args[1]);
+    }
+    if (HaveSharedTestData())
+        charts.push_back(GoodChart("dev.png"));
+    charts.push_back(BlankChart("blank.bmp"));
     std::vector<std::vector<std::string>> outputs;
-    for (const char* jobs : {"1", "8"}) {
+    for (const char* jobs : {"1", "3", "8"}) {
         const std::string out = Path(std::string("out") + jobs);
         std::vector<std::string> args = charts;
         for (const char* a : {"--output-dir", out.c_str(), "--overlays", "--reports", "--jobs", jobs})
@@ -181,8 +194,9 @@ TEST_F(ExtractTest, JobsDoNotChangeTheResults)
         }
         outputs.push_back(files);
     }
-    EXPECT_EQ(outputs[0].size(), 12u);
+    EXPECT_EQ(outputs[0].size(), 3 * (charts.size() - 1));
     EXPECT_TRUE(outputs[0] == outputs[1]);
+    EXPECT_TRUE(outputs[0] == outputs[2]);
 }
 
 TEST_F(ExtractTest, EachFormatWhereItIsAsked)

@@ -122,6 +122,8 @@ TEST(LayoutTest, PanelRowsFromTheirMarksAndPitch)
         {"top row's marks missed", [](auto& rows) { rows[0].Marks.clear(); }, "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {"bottom row's marks missed, no strip", [](auto& rows) { rows.pop_back(); rows[2].Marks.clear(); }, "3x4",
          "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6"},
+        {"a break in the strip where a column would end", [](auto& rows) { rows[3].Marks = {Start + 2.5 * PxPerSecond}; },
+         "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {"bottom row and strip lost", [](auto& rows) { rows.resize(2); }, "3x4", "I aVR V1 V4 II aVL V2 V5"},
         {"a line of print above", [](auto& rows) {
              TLayoutRow header = rows[0];
