@@ -3,7 +3,7 @@
 // best shift within 0.1 s and the best offset, as the dev charts are
 // scored), and what the report must say about the paper, across layouts
 // and what spoils a chart: a turn, scanner noise, JPEG at a low
-// resolution, another gain, a neighbour's QRS reaching into a panel.
+// resolution, a faint print, another gain, a neighbour's QRS reaching into a panel.
 
 #include "UErrors.h"
 #include "UExtract.h"
@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         // Thin lines at a low resolution, and blurred and blocky as a phone's
         // picture sent on.
         TCase{"Dpi100", [](TSettings& s, THeart&) { s.Dpi = 100; }, 13},
+        TCase{"ThinPen", [](TSettings& s, THeart&) { s.PenMm = 0.15; }, 20},
+        TCase{"FaintPrint", [](TSettings& s, THeart&) { s.InkDarkness = 0.45; }, 18},
         TCase{"Dpi150Jpeg70", [](TSettings& s, THeart&) { s.Dpi = 150; }, 15, 10, TScaleSource::Pulse, std::nullopt, 70},
         TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
         TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
@@ -155,14 +157,16 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
 // grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
 // drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
 // not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
-// pixels per millimetre; a JPEG of quality 40, where V4 and V5 fall to 1
-// and 6 dB.
+// pixels per millimetre; a JPEG of quality 40, where V5 loses its last
+// second; a print both thin and faint, which loses its last column (V4 to
+// V6), though either alone is read.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
         TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
         TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
         TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
-        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40}),
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40},
+        TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 17}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace
