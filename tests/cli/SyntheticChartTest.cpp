@@ -106,6 +106,12 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     EXPECT_NEAR(e.GainMmPerMv, c.Gain, 0.03 * c.Gain);
     EXPECT_NEAR(e.SpeedMmPerS, settings.SpeedMmPerS, 0.02 * settings.SpeedMmPerS);
 
+    // I + III - II where the three are printed at once: the report's
+    // self-check stays near the pen's width, which it cannot know.
+    if (e.EinthovenResidualMv) {
+        EXPECT_LT(*e.EinthovenResidualMv, 0.05);
+    }
+
     TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
     TSignalTable out(e, RateHz);
     for (const TLead lead : AllLeads) {
@@ -116,6 +122,23 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
             EXPECT_LT(s.MaxErrorMv, 0.05);
         } else {
             EXPECT_GE(s.SnrDb, c.MinSnrDb) << "largest error " << s.MaxErrorMv << " mV";
+        }
+    }
+}
+
+// The drawn limb leads keep the laws an electrocardiograph's do, so that
+// the extraction's self-checks mean the same on them.
+TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
+{
+    for (const uint64_t seed : {1u, 7u}) {
+        const THeartSignals h(seed);
+        for (double t = 0; t < 10; t += 0.0037) {
+            using enum TLead;
+            const double i = h.Mv(I, t), ii = h.Mv(II, t);
+            ASSERT_NEAR(i + h.Mv(III, t), ii, 1e-9) << t;
+            ASSERT_NEAR(h.Mv(aVR, t), -(i + ii) / 2, 1e-9) << t;
+            ASSERT_NEAR(h.Mv(aVL, t), i - ii / 2, 1e-9) << t;
+            ASSERT_NEAR(h.Mv(aVF, t), ii - i / 2, 1e-9) << t;
         }
     }
 }
