@@ -455,7 +455,7 @@ TPerspective FindPerspective(const TPlane& printed, double degrees, double perio
                     bestP = i * coarse;
                     bestQ = j * coarse;
                 }
-    for (const double step : {coarse / 3, coarse / 9}) {
+    for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
         const double centreP = bestP, centreQ = bestQ;
         for (int i = -2; i <= 2; ++i)
             for (int j = -2; j <= 2; ++j)

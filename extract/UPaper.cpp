@@ -43,6 +43,15 @@ TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, i
     return turn;
 }
 
+// The middle half of the map along each axis.
+TPlane MiddleOf(const TPlane& plane)
+{
+    TPlane middle(plane.Width / 2, plane.Height / 2);
+    for (int y = 0; y < middle.Height; ++y)
+        std::copy_n(plane.Row(y + plane.Height / 4) + plane.Width / 4, middle.Width, middle.Row(y));
+    return middle;
+}
+
 TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& outHeight)
 {
     TSheetTurn turn;
@@ -149,9 +158,18 @@ TPaper FindPaper(const TBitmap& source)
     TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
     // Square paper whose two families of lines disagree on a millimetre was
     // photographed at a slant: its squares shrink towards the far edge.
+    // A strong slant smears the pitch over the whole sheet until a family
+    // is not found at all; the middle of the picture still shows it.
     TPerspective perspective;
-    if (rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
-        perspective = FindPerspective(printed, degrees, columns.LinePeriod, rows.LinePeriod);
+    if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
+        const TPlane middle = MiddleOf(printed);
+        const TProfile middleDown = LineProfile(middle, degrees, false);
+        const TProfile middleAcross = LineProfile(middle, degrees, true);
+        const TGridPitch middleRows = FindPitch(middleDown, double(middleDown.Values.size()) / middleDown.BinsPerPixel);
+        const TGridPitch middleColumns =
+            FindPitch(middleAcross, double(middleAcross.Values.size()) / middleAcross.BinsPerPixel);
+        if (middleRows.Found && middleColumns.Found)
+            perspective = FindPerspective(printed, degrees, middleColumns.LinePeriod, middleRows.LinePeriod);
         if (!perspective.Flat()) {
             down = LineProfile(printed, degrees, false, perspective);
             across = LineProfile(printed, degrees, true, perspective);
