@@ -57,15 +57,17 @@ TLead StripLead(int strips, int k)
     return strips == 1 ? II : strips == 2 ? (k == 0 ? V1 : II) : Three[k];
 }
 
-// Rows further apart where there are fewer of them, as printers space them.
-double RowPitchMm(int rows) { return rows <= 4 ? 40 : rows <= 7 ? 26 : 20; }
+// Rows further apart where there are fewer of them, as printers space them,
+// and further still at a gain above 10 mm/mV.
+double RowPitchMm(int rows, double gain) { return (rows <= 4 ? 40 : rows <= 7 ? 26 : 20) * std::max(1.0, gain / 10); }
 
 class TSheet {
 public:
     TSheet(const TLeadChartSettings& s, int rows)
-        : FPxPerMm(s.Dpi / 25.4), FPitchMm(RowPitchMm(rows)),
+        : FPxPerMm(s.Dpi / 25.4), FPitchMm(RowPitchMm(rows, s.GainMmPerMv)),
+          FWidthMm(std::max(LetterWidthMm, LeftMm + PulseLeadMm + (PulseS + RecordS) * s.SpeedMmPerS + LeftMm)),
           FHeightMm(std::max(LetterHeightMm, HeaderMm + rows * FPitchMm + 10)),
-          FPicture(int32_t(std::lround(LetterWidthMm * FPxPerMm)), int32_t(std::lround(FHeightMm * FPxPerMm)),
+          FPicture(int32_t(std::lround(FWidthMm * FPxPerMm)), int32_t(std::lround(FHeightMm * FPxPerMm)),
               TPixelFormat::pf24bit, true),
           FSpeed(s.SpeedMmPerS), FGain(s.GainMmPerMv)
     {
@@ -89,12 +91,12 @@ public:
                 pen.SetColour(MajorColour);
                 pen.SetWidth(std::max(1.0, Px(0.2)));
             }
-            for (int k = 0; k <= int(LetterWidthMm); ++k)
+            for (int k = 0; k <= int(FWidthMm); ++k)
                 if ((k % 5 == 0) == (pass == 1))
                     pen.Line(At(k, 0), At(k, FHeightMm));
             for (int k = 0; k <= int(FHeightMm); ++k)
                 if ((k % 5 == 0) == (pass == 1))
-                    pen.Line(At(0, k), At(LetterWidthMm, k));
+                    pen.Line(At(0, k), At(FWidthMm, k));
         }
     }
 
@@ -132,7 +134,7 @@ public:
     }
 
 private:
-    double FPxPerMm, FPitchMm, FHeightMm;
+    double FPxPerMm, FPitchMm, FWidthMm, FHeightMm;
     TBitmap FPicture;
     double FSpeed, FGain;
 };

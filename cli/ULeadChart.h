@@ -1,6 +1,7 @@
 #pragma once
 // A printed 12-lead chart drawn from known signals, as electrocardiographs
-// print them: letter paper in landscape (taller for twelve rows), a red
+// print them: letter paper in landscape (taller for twelve rows or a high
+// gain, wider for a high speed), a red
 // millimetre grid with heavier 5 mm lines, rows of panels (3x4, 6x2 or
 // 12x1) over a 10 s record with rhythm strips under them, a 1 mV
 // calibration pulse at the start of each row, the lead names beside the

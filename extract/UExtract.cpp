@@ -217,9 +217,10 @@ void FillPanel(TPanel& panel, const TLayoutPanel& lp, const TRowWork& row, doubl
 {
     const double bridge = BridgeStepMm * pxPerMmX;
     const double zeroX = lp.ZeroX;
-    // Where two panels meet, the pen's jump between their leads is neither's.
+    // Where two panels meet, the pen's jump between their leads is neither's;
+    // nor is the pulse's fall where a row's record starts.
     const double jump = JumpMm * pxPerMmX;
-    const double left = lp.Left + (lp.MeetsLeft ? jump : 0), right = lp.Right - (lp.MeetsRight ? jump : 0);
+    const double left = lp.Left + jump, right = lp.Right - (lp.MeetsRight ? jump : 0);
     for (const TPointD& p : row.Points) {
         if (p.X < left || p.X >= right)
             continue;

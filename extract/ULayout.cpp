@@ -66,6 +66,11 @@ std::string ShapeName(const TLayoutShape& s)
 // A row's trace lost for less than this before the record's end is the
 // record faded out, not a shorter row.
 constexpr double FadedEndS = 1;
+// A row this many pitches below a panel row is the next one; further, one
+// between them was lost.
+constexpr double NextRowPitches = 1.5;
+// Strips under the panels: more rows than this below are not the record's.
+constexpr int MaxRhythmRows = 3;
 // Rows whose records start within this of each other start together.
 constexpr double SameStartMm = 2;
 
@@ -144,7 +149,8 @@ int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
     return MarkNear(row, axis.Even(row, 1, 2), axis.Tolerance) ? 2 : 1;
 }
 
-// The shape the rows show: the rows with column marks are the panel rows.
+// The panel rows and columns the rows show (RowRoles counts the strips):
+// rows with column marks are panel rows, however many of them were found.
 TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
 {
     const int n = int(rows.size());
@@ -152,36 +158,87 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
     for (const TLayoutRow& row : rows)
         ++kinds[size_t(MarkedColumns(row, axis))];
     // A stray mark on one of many long rows does not make panels.
-    if (n >= 3 && (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6)))
-        return {3, 4, n - 3};
-    if (n >= 6 && (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8)))
-        return {6, 2, n - 6};
-    // No marks: the count of rows tells.
+    if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
+        return {3, 4, 0};
+    if (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8))
+        return {6, 2, 0};
+    // No marks: the count of rows tells; a row or two alone are long leads.
     if (n >= 12)
-        return {12, 1, n - 12};
+        return {12, 1, 0};
     if (n >= 7)
-        return {6, 2, n - 6};
+        return {6, 2, 0};
     if (n >= 3)
-        return {3, 4, n - 3};
-    return {n, 4, 0};
+        return {3, 4, 0};
+    return {n, 1, 0};
 }
 
-// Which rows hold panels: the marked ones when they are as many as the
-// shape wants, else the top ones.
-std::vector<bool> PanelRows(const std::vector<TLayoutRow>& rows, const TLayoutShape& shape, const TAxis& axis)
+// What a row of the sheet is in the layout: a panel row (its place in the
+// layout's order of rows), a rhythm strip (its place among the strips) or
+// neither.
+struct TRowRole {
+    int Panel = -1;
+    int Rhythm = -1;
+};
+
+// The smallest distance between neighbouring rows: the panel rows' pitch.
+double RowPitch(const std::vector<TLayoutRow>& rows)
 {
-    std::vector<bool> panel(rows.size(), false);
-    int marked = 0;
-    for (const TLayoutRow& row : rows)
-        marked += MarkedColumns(row, axis) == shape.Columns;
-    if (shape.Columns > 1 && marked == shape.PanelRows) {
-        for (size_t k = 0; k < rows.size(); ++k)
-            panel[k] = MarkedColumns(rows[k], axis) == shape.Columns;
-        return panel;
+    double pitch = std::numeric_limits<double>::infinity();
+    for (size_t k = 1; k < rows.size(); ++k)
+        pitch = std::min(pitch, rows[k].Y - rows[k - 1].Y);
+    return pitch;
+}
+
+// The panel rows run from the first row marked for the shape's columns to
+// the last, and on over neighbours one pitch away while the shape wants
+// more (a row whose marks were missed); a gap of two pitches is a row lost,
+// whose place the rows after it keep. The strips lie below. Without marks,
+// the top rows are the panels and the next the strips. `shape.RhythmRows`
+// becomes what the sheet shows when the layout was found, not forced.
+std::vector<TRowRole> RowRoles(const std::vector<TLayoutRow>& rows, TLayoutShape& shape, const TAxis& axis,
+                               bool forced)
+{
+    const int n = int(rows.size());
+    std::vector<TRowRole> roles(rows.size());
+    int top = -1, bottom = -1;
+    if (shape.Columns > 1)
+        for (int k = 0; k < n; ++k)
+            if (MarkedColumns(rows[size_t(k)], axis) == shape.Columns) {
+                top = top < 0 ? k : top;
+                bottom = k;
+            }
+    const double pitch = RowPitch(rows);
+    if (top >= 0) {
+        const auto near = [&](int a, int b) { return rows[size_t(b)].Y - rows[size_t(a)].Y <= NextRowPitches * pitch; };
+        // The places the span covers, a lost row's among them.
+        const auto places = [&] { return 1 + std::lround((rows[size_t(bottom)].Y - rows[size_t(top)].Y) / pitch); };
+        while (places() < shape.PanelRows && top > 0 && near(top - 1, top))
+            --top;
+        while (places() < shape.PanelRows && bottom + 1 < n && near(bottom, bottom + 1))
+            ++bottom;
+        // More marked rows than the shape holds: a strip with a break where
+        // a column boundary would be. The top ones are the panels.
+        int place = 0, last = top;
+        for (int k = top; k <= bottom; ++k) {
+            if (k > top)
+                place += std::max(1, int(std::lround((rows[size_t(k)].Y - rows[size_t(k) - 1].Y) / pitch)));
+            if (place >= shape.PanelRows)
+                break;
+            roles[size_t(k)].Panel = place;
+            last = k;
+        }
+        bottom = last;
+    } else {
+        top = 0;
+        bottom = std::min(shape.PanelRows, n) - 1;
+        for (int k = top; k <= bottom; ++k)
+            roles[size_t(k)].Panel = k;
     }
-    for (int k = 0; k < std::min<int>(shape.PanelRows, int(rows.size())); ++k)
-        panel[size_t(k)] = true;
-    return panel;
+    if (!forced)
+        shape.RhythmRows = std::min(MaxRhythmRows, n - 1 - bottom);
+    for (int k = bottom + 1, strip = 0; k < n && strip < shape.RhythmRows; ++k, ++strip)
+        roles[size_t(k)].Rhythm = strip;
+    return roles;
 }
 
 // Each inner column boundary as an offset from where time alone puts it:
@@ -189,7 +246,7 @@ std::vector<bool> PanelRows(const std::vector<TLayoutRow>& rows, const TLayoutSh
 // found changes panels where the others do. Marks this close to the even
 // split confirm it: a bar's centre is skewed by its drawn width and by a
 // QRS stroke beside it, the split by time is not.
-std::vector<double> BoundaryOffsets(const std::vector<TLayoutRow>& rows, const std::vector<bool>& panelRow,
+std::vector<double> BoundaryOffsets(const std::vector<TLayoutRow>& rows, const std::vector<TRowRole>& roles,
                                     int columns, const TAxis& axis)
 {
     std::vector<double> offsets;
@@ -198,7 +255,7 @@ std::vector<double> BoundaryOffsets(const std::vector<TLayoutRow>& rows, const s
         for (size_t k = 0; k < rows.size(); ++k) {
             double at = 0;
             const double even = axis.Even(rows[k], j, columns);
-            if (panelRow[k] && MarkNear(rows[k], even, axis.Tolerance, &at))
+            if (roles[k].Panel >= 0 && MarkNear(rows[k], even, axis.Tolerance, &at))
                 seen.push_back(at - even);
         }
         const double offset = MedianOf(seen);
@@ -314,6 +371,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         shape = ShapeOf(rows, axis);
     }
 
+    const std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());
     TLayout layout;
     layout.Name = ShapeName(shape);
     layout.PanelRows = shape.PanelRows;
@@ -321,9 +379,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
     layout.RhythmRows = shape.RhythmRows;
     const std::vector<TLeadRow> order = PanelOrder(shape.Columns);
     const std::vector<TLead> rhythm = RhythmOrder(shape.RhythmRows);
-    const std::vector<bool> panelRow = PanelRows(rows, shape, axis);
-    const std::vector<double> offsets = BoundaryOffsets(rows, panelRow, shape.Columns, axis);
-    int panelIndex = 0, rhythmIndex = 0;
+    const std::vector<double> offsets = BoundaryOffsets(rows, roles, shape.Columns, axis);
     for (size_t k = 0; k < rows.size(); ++k) {
         const TLayoutRow& row = rows[k];
         const double zero = axis.Zero(row);
@@ -334,8 +390,8 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         double end = std::min(row.EndX, recordEnd + axis.SameStart);
         if (end < recordEnd && recordEnd - end < FadedEndS * pxPerSecond)
             end = recordEnd;
-        if (panelRow[k] && panelIndex < shape.PanelRows) {
-            const TLeadRow& leads = order[size_t(panelIndex) % order.size()];
+        if (roles[k].Panel >= 0) {
+            const TLeadRow& leads = order[size_t(roles[k].Panel) % order.size()];
             double left = zero;
             for (int j = 0; j < shape.Columns; ++j) {
                 double right = end;
@@ -353,17 +409,15 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 layout.Panels.push_back(panel);
                 left = panel.Right;
             }
-            ++panelIndex;
-        } else if (!panelRow[k] && rhythmIndex < shape.RhythmRows) {
+        } else if (roles[k].Rhythm >= 0) {
             TLayoutPanel panel;
             panel.Row = int(k);
             panel.Left = zero;
             panel.Right = std::max(zero, end);
             panel.ZeroX = zero;
-            panel.Lead = rhythm[size_t(rhythmIndex)];
+            panel.Lead = rhythm[size_t(roles[k].Rhythm)];
             panel.Rhythm = true;
             layout.Panels.push_back(panel);
-            ++rhythmIndex;
         }
     }
     ApplyNames(layout, rows, labels, pxPerMmX);

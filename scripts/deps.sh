@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev
           libbenchmark-dev libgif-dev libspng-dev zlib1g-dev libtiff-dev libpoppler-cpp-dev qt6-translations-l10n fonts-urw-base35
+          libfreetype-dev fonts-dejavu-core
           time "$@")
 
 missing=()

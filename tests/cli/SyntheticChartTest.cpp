@@ -2,11 +2,13 @@
 // drawer: each lead's extracted signal against the drawn one (SNR with the
 // best shift within 0.1 s and the best offset, as the dev charts are
 // scored), and what the report must say about the paper, across layouts
-// and what spoils a chart: a turn, scanner noise, another gain, a
-// neighbour's QRS reaching into a panel, a flat lead.
+// and what spoils a chart: a turn, scanner noise, JPEG at a low
+// resolution, another gain, a neighbour's QRS reaching into a panel.
 
 #include "UErrors.h"
 #include "UExtract.h"
+#include "UImageFile.h"
+#include "UJpegWriter.h"
 #include "ULeadChart.h"
 #include "USignalTable.h"
 
@@ -75,6 +77,7 @@ struct TCase {
     double Gain = 10;
     TScaleSource GainSource = TScaleSource::Pulse;
     std::optional<TLead> Flat = std::nullopt; // a lead drawn flat: checked by its largest error instead
+    int JpegQuality = 0; // the chart read back from a JPEG of this quality; 0: as drawn
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
@@ -87,7 +90,11 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     TLeadChartSettings settings;
     THeartSignals signals(1);
     c.Spoil(settings, signals);
-    const TLeadChart chart = DrawLeadChart(settings, signals);
+    TLeadChart chart = DrawLeadChart(settings, signals);
+    if (c.JpegQuality > 0) {
+        const std::vector<uint8_t> jpeg = EncodeJpeg(chart.Picture, c.JpegQuality);
+        chart.Picture = DecodeImage(jpeg.data(), jpeg.size());
+    }
     const TExtraction e = ExtractLeads(chart.Picture);
 
     EXPECT_EQ(e.Layout, settings.Layout);
@@ -97,7 +104,7 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     EXPECT_NEAR(e.Turn.Degrees, settings.TurnDegrees, 0.2);
     EXPECT_EQ(e.GainSource, c.GainSource);
     EXPECT_NEAR(e.GainMmPerMv, c.Gain, 0.03 * c.Gain);
-    EXPECT_NEAR(e.SpeedMmPerS, 25, 0.5);
+    EXPECT_NEAR(e.SpeedMmPerS, settings.SpeedMmPerS, 0.02 * settings.SpeedMmPerS);
 
     TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
     TSignalTable out(e, RateHz);
@@ -129,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Turned4Degrees", [](TSettings& s, THeart&) { s.TurnDegrees = 4; }, 16.5},
         TCase{"Turned7DegreesAt300Dpi", [](TSettings& s, THeart&) { s.Dpi = 300; s.TurnDegrees = -7; }, 19},
         TCase{"ScannerNoise", [](TSettings& s, THeart&) { s.Noise = 60; }, 16.5},
+        // Thin lines at a low resolution, and blurred and blocky as a phone's
+        // picture sent on.
+        TCase{"Dpi100", [](TSettings& s, THeart&) { s.Dpi = 100; }, 13},
+        TCase{"Dpi150Jpeg70", [](TSettings& s, THeart&) { s.Dpi = 150; }, 15, 10, TScaleSource::Pulse, std::nullopt, 70},
         TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
         TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
         // A slow rhythm: a level baseline for over 20 mm between the pulse and the first beat.
@@ -142,11 +153,16 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
 // --gtest_also_run_disabled_tests): a flat lead, whose level line is taken
 // for a ruled line and lost with the panel after it; a sheet without a
 // grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
-// drift in time.
+// drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
+// not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
+// pixels per millimetre; a JPEG of quality 40, where V4 and V5 fall to 1
+// and 6 dB.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
         TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
-        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16}),
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
+        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace

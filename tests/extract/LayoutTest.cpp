@@ -2,6 +2,7 @@
 
 #include "ErrorText.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,44 @@ TEST(LayoutTest, RefusalsSayWhatIsMissing)
     const std::string unknown = ErrorOf([] { FindLayout(Sheet(3, 4, 1), {}, "5x5", PxPerMm, PxPerSecond); });
     EXPECT_NE(unknown.find("5x5"), std::string::npos);
     EXPECT_NE(unknown.find("3x4+1"), std::string::npos);
+}
+
+// Rows lost or marks missed: the marked rows say which rows are panels,
+// the rows' pitch where each of them belongs, and what lies below them is
+// the strip; a line of print far above is neither.
+TEST(LayoutTest, PanelRowsFromTheirMarksAndPitch)
+{
+    struct TCase {
+        const char* What;
+        std::function<void(std::vector<TLayoutRow>&)> Spoil;
+        const char* Name;
+        const char* Leads;
+    };
+    const TCase cases[] = {
+        {"middle row lost", [](auto& rows) { rows.erase(rows.begin() + 1); }, "3x4+1",
+         "I aVR V1 V4 III aVF V3 V6 II*"},
+        {"middle row's marks missed", [](auto& rows) { rows[1].Marks.clear(); }, "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {"top row's marks missed", [](auto& rows) { rows[0].Marks.clear(); }, "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {"bottom row's marks missed, no strip", [](auto& rows) { rows.pop_back(); rows[2].Marks.clear(); }, "3x4",
+         "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6"},
+        {"a break in the strip where a column would end", [](auto& rows) { rows[3].Marks = {Start + 2.5 * PxPerSecond}; },
+         "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {"bottom row and strip lost", [](auto& rows) { rows.resize(2); }, "3x4", "I aVR V1 V4 II aVL V2 V5"},
+        {"a line of print above", [](auto& rows) {
+             TLayoutRow header = rows[0];
+             header.Y -= 2.5 * RowPitch;
+             header.Marks.clear();
+             rows.insert(rows.begin(), header);
+         }, "3x4+1", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLayoutRow> rows = Sheet(3, 4, 1);
+        c.Spoil(rows);
+        const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+        EXPECT_EQ(layout.Name, c.Name);
+        EXPECT_EQ(Leads(layout), c.Leads);
+    }
 }
 
 // A printout draws all rows on one time axis. A row whose pulse was missed
