@@ -12,8 +12,10 @@ namespace {
 constexpr double MinBarMm = 2;
 constexpr double BarInsideMm = 0.5;
 constexpr double WideBarPens = 1.6;
-// Columns of one bar start and end within this many pixels of each other.
+// Columns of one bar start and end within a pixel of each other, or this
+// share of the pen's width where the sheet was blurred or turned.
 constexpr int32_t BarEdgePx = 1;
+constexpr double BarEdgePens = 0.5;
 // No separator is wider than this.
 constexpr double MaxBarMm = 1.5;
 // A lifted pen leaves at least this much paper between two leads, and no
@@ -35,6 +37,15 @@ bool Neighbour(const TTakenTrace& trace, const TInkRuns& runs, int from, int ste
     return false;
 }
 
+// How many rows of [span.Top, span.Bottom) column x's ink covers.
+int32_t Covered(const TInkRuns& runs, int x, const TColumnRun& span)
+{
+    int32_t rows = 0;
+    for (const TColumnRun& r : runs.Column(x))
+        rows += std::max(0, std::min(r.Bottom, span.Bottom) - std::max(r.Top, span.Top));
+    return rows;
+}
+
 } // namespace
 
 TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double penWidth, double pxPerMmX,
@@ -46,6 +57,7 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
     const double inside = BarInsideMm * pxPerMmY;
     const int maxBar = std::max(2, int(std::lround(MaxBarMm * pxPerMmX)));
     const int reach = maxBar;
+    const int32_t edgeTol = std::max(BarEdgePx, int32_t(std::lround(BarEdgePens * penWidth)));
     for (int i = 0; i < n;) {
         const TTakenColumn& c = trace.Columns[size_t(i)];
         if (c.Run < 0 || runs.Runs[size_t(c.Run)].Length() < minBar) {
@@ -53,15 +65,23 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
             continue;
         }
         const TColumnRun first = runs.Runs[size_t(c.Run)];
-        int j = i + 1;
-        while (j < n && trace.Columns[size_t(j)].Run >= 0) {
-            const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(j)].Run)];
-            if (std::abs(r.Top - first.Top) > BarEdgePx || std::abs(r.Bottom - first.Bottom) > BarEdgePx)
-                break;
-            ++j;
-        }
+        // Columns from i whose ends lie within `tolerance` of the first's.
+        auto alike = [&](int32_t tolerance) {
+            int j = i + 1;
+            while (j < n && trace.Columns[size_t(j)].Run >= 0) {
+                const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(j)].Run)];
+                if (std::abs(r.Top - first.Top) > tolerance || std::abs(r.Bottom - first.Bottom) > tolerance)
+                    break;
+                ++j;
+            }
+            return j;
+        };
+        // A bar wider than the pen may be blurred; one as thin as the pen is
+        // told from a steep stroke only where its ends are sharp.
+        const int loose = alike(edgeTol), strict = alike(BarEdgePx);
+        const bool wide = loose - i >= WideBarPens * penWidth && loose - i <= maxBar;
+        const int j = wide ? loose : strict;
         double before = 0, after = 0;
-        const bool wide = j - i >= WideBarPens * penWidth;
         const bool crossed = Neighbour(trace, runs, i - 1, -1, reach, before)
                              && Neighbour(trace, runs, j, 1, reach, after) && before > first.Top + inside
                              && before < first.Bottom - inside && after > first.Top + inside
@@ -78,10 +98,9 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
                     return false;
                 TTakenColumn& e = trace.Columns[size_t(k)];
                 const TColumnRun& r = runs.Runs[size_t(e.Run)];
-                if (r.Length() < minBar)
-                    return false;
-                const bool sameTop = std::abs(r.Top - first.Top) <= BarEdgePx;
-                const bool sameBottom = std::abs(r.Bottom - first.Bottom) <= BarEdgePx;
+                const bool tall = r.Length() >= minBar;
+                const bool sameTop = tall && std::abs(r.Top - first.Top) <= edgeTol;
+                const bool sameBottom = tall && std::abs(r.Bottom - first.Bottom) <= edgeTol;
                 if (sameTop && sameBottom)
                     e.Run = -1;
                 else if (sameTop && r.Bottom > first.Bottom + pen)
@@ -90,6 +109,9 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
                     e.ClipBottom = std::min(e.ClipBottom, first.Top);
                 else if (sameTop || sameBottom)
                     e.Run = -1;
+                else if (r.Top >= first.Top - edgeTol && r.Bottom <= first.Bottom + edgeTol
+                         && 2 * Covered(runs, trace.Left + k, first) >= first.Length())
+                    e.Run = -1; // a faint edge, its ink broken: the bar's still
                 else
                     return false;
                 return true;

@@ -12,6 +12,9 @@ constexpr double SteepPens = 1.6;
 // A steep stroke crosses a pixel row in a pen's width (and its anti-aliased
 // edges); wider, two strokes run together there (a narrow spike's flanks).
 constexpr double StrokeSlackPx = 0.5;
+// A column's stretch of a steep stroke this many pen widths long is read in
+// the pen's order (shorter ones are a turn's thick ink, with no order).
+constexpr double LongStrokePens = 2;
 // What a row keeps of a shared run beyond its own neighbours' ink, in pixels.
 constexpr int32_t SharedPad = 1;
 
@@ -62,6 +65,33 @@ TProfile MeasureTaken(const TPlane& ink, const TInkRuns& runs, int x, const TTak
 {
     const TColumnRun& r = runs.Runs[size_t(c.Run)];
     return Measure(ink, x, r.Top, r.Bottom, c.ClipTop, c.ClipBottom, runs.PenLevel);
+}
+
+// The pen moves on in time along a stroke: where the read centres of its
+// rows step back (a near-vertical stroke's centres scatter by more than it
+// moves on per row), they are pooled to their mean, so that the points keep
+// the stroke's order when they are put in order along the sheet.
+template <typename TPoint>
+void Forward(std::vector<TPoint>& points, size_t from)
+{
+    struct TPool {
+        double Sum;
+        size_t Count;
+    };
+    std::vector<TPool> pools;
+    for (size_t k = from; k < points.size(); ++k) {
+        pools.push_back({points[k].X, 1});
+        while (pools.size() > 1 && pools[pools.size() - 2].Sum / double(pools[pools.size() - 2].Count)
+                                       > pools.back().Sum / double(pools.back().Count)) {
+            pools[pools.size() - 2].Sum += pools.back().Sum;
+            pools[pools.size() - 2].Count += pools.back().Count;
+            pools.pop_back();
+        }
+    }
+    size_t k = from;
+    for (const TPool& p : pools)
+        for (size_t j = 0; j < p.Count; ++j)
+            points[k++].X = p.Sum / double(p.Count);
 }
 
 } // namespace
@@ -243,6 +273,8 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
         }
         if (!down)
             std::reverse(points.begin() + std::ptrdiff_t(firstOfColumn), points.end());
+        if (double(points.size() - firstOfColumn) >= LongStrokePens * penWidth)
+            Forward(points, firstOfColumn);
         // A peak or a trough: the column whose ink reaches furthest among its
         // neighbours holds the turn, half a pen inside the ink's end.
         const int reach = int(std::ceil(penWidth));

@@ -160,15 +160,28 @@ TEST_F(ExtractTest, AFailedChartWritesNothing)
     EXPECT_NE(full.Err.find("No space left on device"), std::string::npos) << full.Err;
 }
 
+// Charts unlike each other (sample charts of three layouts, a turned one,
+// a dev chart where the shared files are) and one that fails, read one at
+// a time and several at once: the same files, byte for byte.
 TEST_F(ExtractTest, JobsDoNotChangeTheResults)
 {
-    REQUIRE_SHARED_TESTDATA();
     std::vector<std::string> charts;
-    for (const char* name : {"c1.png", "c2.png", "c3.png", "c4.png"})
-        charts.push_back(GoodChart(name));
-    charts.push_back(BlankChart("c5.bmp"));
+    const std::vector<std::vector<std::string>> samples = {
+        {"--layout", "3x4+1", "--seed", "2"}, {"--layout", "6x2+1", "--seed", "3"},
+        {"--layout", "12x1", "--seed", "4", "--turn", "3"}, {"--layout", "3x4", "--seed", "5", "--noise", "30"}};
+    for (size_t i = 0; i < samples.size(); ++i) {
+        std::string name = std::to_string(i);
+        name += ".png";
+        std::vector<std::string> args = {"sample", Path(name), "--png"};
+        args.insert(args.end(), samples[i].begin(), samples[i].end());
+        ASSERT_EQ(RunTool(args, Dir).Status, 0);
+        charts.push_back(args[1]);
+    }
+    if (HaveSharedTestData())
+        charts.push_back(GoodChart("dev.png"));
+    charts.push_back(BlankChart("blank.bmp"));
     std::vector<std::vector<std::string>> outputs;
-    for (const char* jobs : {"1", "8"}) {
+    for (const char* jobs : {"1", "3", "8"}) {
         const std::string out = Path(std::string("out") + jobs);
         std::vector<std::string> args = charts;
         for (const char* a : {"--output-dir", out.c_str(), "--overlays", "--reports", "--jobs", jobs})
@@ -181,8 +194,9 @@ TEST_F(ExtractTest, JobsDoNotChangeTheResults)
         }
         outputs.push_back(files);
     }
-    EXPECT_EQ(outputs[0].size(), 12u);
+    EXPECT_EQ(outputs[0].size(), 3 * (charts.size() - 1));
     EXPECT_TRUE(outputs[0] == outputs[1]);
+    EXPECT_TRUE(outputs[0] == outputs[2]);
 }
 
 TEST_F(ExtractTest, EachFormatWhereItIsAsked)
@@ -419,4 +433,37 @@ TEST_F(ExtractTest, NeitherGridNorPulseFailsSayingSo)
     EXPECT_NE(run.Err.find(Path("bare.png") + ": no grid found: the chart shows neither a millimetre grid nor a calibration pulse"),
         std::string::npos) << run.Err;
     EXPECT_FALSE(fs::exists(Dir / "x.csv") || fs::exists(Dir / "x.png") || fs::exists(Dir / "x.json"));
+}
+
+// A 12-lead sample chart is the same file for the same options and another
+// for another seed; letter paper at its resolution, larger where twelve
+// rows or a higher speed do not fit on it.
+TEST_F(ExtractTest, SampleChartsFollowTheirSeedAndTheirPaper)
+{
+    const auto draw = [&](const std::string& name, std::vector<std::string> options) {
+        options.insert(options.begin(), {"sample", Path(name)});
+        EXPECT_EQ(RunTool(options, Dir).Status, 0) << name;
+        return LoadBitmapFile(Path(name));
+    };
+    const TBitmap a = draw("a.bmp", {"--layout", "3x4+1", "--seed", "9", "--noise", "20", "--turn", "2"});
+    const TBitmap again = draw("again.bmp", {"--layout", "3x4+1", "--seed", "9", "--noise", "20", "--turn", "2"});
+    draw("other.bmp", {"--layout", "3x4+1", "--seed", "10", "--noise", "20", "--turn", "2"});
+    EXPECT_TRUE(FileText(Dir / "a.bmp") == FileText(Dir / "again.bmp"));
+    EXPECT_FALSE(FileText(Dir / "a.bmp") == FileText(Dir / "other.bmp"));
+
+    const struct {
+        std::vector<std::string> Options;
+        int Width, Height;
+    } papers[] = {
+        {{"--layout", "3x4+1"}, 2200, 1700},                // 279.4 x 215.9 mm at 200 dpi
+        {{"--layout", "6x2", "--dpi", "300"}, 3300, 2550},
+        {{"--layout", "12x1+1"}, 2200, 2283},               // 13 rows of 20 mm, 20 mm above, 10 below
+        {{"--layout", "3x4", "--speed", "50"}, 4150, 1700}, // 8 mm, a 1 mm lead-in, 10.2 s at 50 mm/s, 8 mm
+    };
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.Options[1]);
+        const TBitmap chart = draw("paper.bmp", p.Options);
+        EXPECT_EQ(chart.Width(), p.Width);
+        EXPECT_EQ(chart.Height(), p.Height);
+    }
 }

@@ -1,8 +1,11 @@
+#include "UInkRuns.h"
 #include "UPanelMarks.h"
 #include "UPulse.h"
 #include "UTracePoints.h"
 #include "UTraceFollow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,32 @@ TEST(PanelMarks, ABarLeavesTheStrokeThatRunsOutOfItsFoot)
     }
     EXPECT_GE(trace.Columns[19].Run, 0);
     EXPECT_GE(trace.Columns[34].Run, 0);
+}
+
+// A bar on a blurred, turned sheet: its columns' ends wander by a few
+// pixels, and its faint edge columns hold it in pieces, one of them the
+// trace's. All of it is taken out; the trace either side stays.
+TEST(PanelMarks, ABlurredBarGoesWithItsBrokenEdges)
+{
+    std::vector<std::vector<TColumnRun>> columns(60);
+    Flat(columns, 0, 20, 100);
+    columns[20] = {{62, 80}, {81, 95}, {96, 104}, {106, 128}}; // faint edge in pieces
+    for (int x = 21; x < 29; ++x)
+        columns[size_t(x)].push_back({60 + (x % 3), 140 - (x % 2) * 2}); // the bar, 8 px wide
+    columns[29] = {{63, 97}, {98, 107}, {109, 137}};
+    Flat(columns, 30, 60, 100);
+    const TInkRuns runs = Sheet(columns, 300);
+    TTakenTrace trace = TakeAll(runs);
+    trace.Columns[20] = {runs.First(20) + 2, 96, 104}; // the piece the trace runs through
+    trace.Columns[29] = {runs.First(29) + 1, 98, 107};
+
+    const TPanelMarks marks = TakeOutPanelMarks(trace, runs, 5, PxPerMm, PxPerMm);
+
+    ASSERT_EQ(marks.Bars.size(), 1u);
+    for (int x = 20; x < 30; ++x)
+        EXPECT_LT(trace.Columns[size_t(x)].Run, 0) << x;
+    EXPECT_GE(trace.Columns[19].Run, 0);
+    EXPECT_GE(trace.Columns[30].Run, 0);
 }
 
 // Two ways through touching ink join the same columns: a QRS tip, and a
@@ -215,4 +244,42 @@ TEST(SharedRuns, EachRowKeepsItsSpikeIntoTheOtherRowsInk)
         EXPECT_EQ(t.ClipTop, c.ClipTop) << c.Row << " " << c.X;
         EXPECT_EQ(t.ClipBottom, c.ClipBottom) << c.Row << " " << c.X;
     }
+}
+
+// A near-vertical stroke moves on by less than a pixel in its whole height:
+// the read centres of its rows scatter by more than that (uneven ink), yet
+// its points keep the pen's order, so the signal falls without zigzags.
+TEST(TracePoints, ANearVerticalStrokeKeepsThePensOrder)
+{
+    TPlane ink(40, 160, 0);
+    auto dab = [&](double cx, int y) {
+        // A pen 3 px wide about cx, its left edge's darkness uneven row by row.
+        for (int x = int(std::floor(cx - 1.5)); x <= int(std::ceil(cx + 1.5)); ++x) {
+            const double cover = std::clamp(std::min(x + 1.0, cx + 1.5) - std::max(double(x), cx - 1.5), 0.0, 1.0);
+            const double uneven = x < cx - 0.5 ? 0.6 + 0.4 * ((y * 7) % 5) / 4.0 : 1.0;
+            ink.Row(y)[x] = std::max(ink.Row(y)[x], uint8_t(std::lround(200 * cover * uneven)));
+        }
+    };
+    for (int x = 0; x < 15; ++x)
+        for (int y = 19; y < 22; ++y)
+            ink.Row(y)[x] = 200;
+    for (int y = 20; y <= 130; ++y)
+        dab(15 + 0.8 * (y - 20) / 110.0, y); // 0.8 px along over 110 rows
+    for (int x = 17; x < 40; ++x)
+        for (int y = 129; y < 132; ++y)
+            ink.Row(y)[x] = 200;
+    const TInkRuns runs = FindInkRuns(ink);
+    const TTakenTrace trace = TakeAll(runs);
+
+    const std::vector<TPointD> points = TracePoints(trace, ink, runs, 3);
+
+    std::vector<double> ys;
+    for (const TPointD& p : points)
+        if (p.Y > 30 && p.Y < 120)
+            ys.push_back(p.Y);
+    ASSERT_GT(ys.size(), 60u); // the stroke's rows are read
+    for (size_t k = 1; k < ys.size(); ++k)
+        EXPECT_GE(ys[k], ys[k - 1]) << k;
+    for (size_t k = 1; k < points.size(); ++k)
+        ASSERT_GE(points[k].X, points[k - 1].X);
 }
