@@ -8,6 +8,9 @@
 
 namespace {
 
+// The spread of the paper's channels that is still white paper.
+constexpr int MaxPaperTint = 12;
+
 // Maps of about eleven hundred pixels along the long side keep a whole
 // sheet's small squares four map pixels apart (a 280 mm sheet), and cost
 // little to search.
@@ -37,6 +40,42 @@ uint8_t PaperLevel(const TPlane& plane, int x0, int y0, int x1, int y1)
             return uint8_t(v);
     }
     return 255;
+}
+
+// The channels of a picture whose paper is tinted (warm lamp light, a
+// yellowed sheet), each scaled so that the paper is grey again.
+VECTOR_CLONES void BalancedRange(const uint8_t* p, int width, const float* gains, uint8_t* lo, uint8_t* hi)
+{
+    for (int x = 0; x < width; ++x) {
+        const float b = std::min(255.f, p[3 * x] * gains[0]), g = std::min(255.f, p[3 * x + 1] * gains[1]),
+                    r = std::min(255.f, p[3 * x + 2] * gains[2]);
+        lo[x] = uint8_t(std::min(b, std::min(g, r)));
+        hi[x] = uint8_t(std::max(b, std::max(g, r)));
+    }
+}
+
+// The paper's colour: what most of the picture shows, channel by channel
+// (pen, grid and text cover far less than a quarter of it).
+std::array<int, 3> PaperColour(const TBitmap& chart)
+{
+    std::array<std::array<uint32_t, 256>, 3> hist{};
+    uint32_t count = 0;
+    for (int y = 0; y < chart.Height(); y += 5) {
+        const uint8_t* p = chart.ScanLineRead(y);
+        for (int x = 0; x < chart.Width(); x += 5, ++count)
+            for (int c = 0; c < 3; ++c)
+                ++hist[size_t(c)][p[3 * x + c]];
+    }
+    std::array<int, 3> paper{255, 255, 255};
+    for (int c = 0; c < 3; ++c) {
+        uint32_t seen = 0;
+        for (int v = 255; v > 0; --v)
+            if ((seen += hist[size_t(c)][size_t(v)]) * 4 >= count) {
+                paper[size_t(c)] = v;
+                break;
+            }
+    }
+    return paper;
 }
 
 VECTOR_CLONES void ChannelRange(const uint8_t* p, int width, uint8_t* lo, uint8_t* hi)
@@ -143,10 +182,24 @@ TChartMaps ReadChartMaps(const TBitmap& chart)
     TChartMaps maps;
     maps.Width = chart.Width();
     maps.Height = chart.Height();
+    // Paper within a few levels of grey is taken as it is; a tint is
+    // balanced away, or a warm light would pass for the grid's colour and
+    // its share in the pen for a coloured grid's.
+    const std::array<int, 3> paper = PaperColour(chart);
+    const int brightest = std::max({paper[0], paper[1], paper[2]});
+    if (brightest - std::min({paper[0], paper[1], paper[2]}) > MaxPaperTint)
+        for (int c = 0; c < 3; ++c) {
+            maps.Gains[size_t(c)] = float(brightest) / float(std::max(paper[size_t(c)], 1));
+            maps.Balanced = true;
+        }
     maps.Darkest = TPlane(chart.Width(), chart.Height());
     maps.Brightest = TPlane(chart.Width(), chart.Height());
     for (int y = 0; y < chart.Height(); ++y)
-        ChannelRange(chart.ScanLineRead(y), chart.Width(), maps.Darkest.Row(y), maps.Brightest.Row(y));
+        if (maps.Balanced)
+            BalancedRange(chart.ScanLineRead(y), chart.Width(), maps.Gains.data(), maps.Darkest.Row(y),
+                          maps.Brightest.Row(y));
+        else
+            ChannelRange(chart.ScanLineRead(y), chart.Width(), maps.Darkest.Row(y), maps.Brightest.Row(y));
     maps.Scale = ScaleFor(chart.Width(), chart.Height());
     const int s = maps.Scale;
     const int w = chart.Width() / s, h = chart.Height() / s;

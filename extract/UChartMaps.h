@@ -8,6 +8,8 @@
 #include "UBitmap.h"
 #include "UPlane.h"
 
+#include <array>
+
 // A smooth estimate of the paper's brightness, from tiles: a photo's light
 // falls unevenly and a creased sheet has shadows.
 class TPaperLight {
@@ -32,6 +34,9 @@ private:
 struct TChartMaps {
     int Width = 0; // the chart
     int Height = 0;
+    // Blue, green and red scaled by these so that tinted paper is grey.
+    bool Balanced = false;
+    std::array<float, 3> Gains{1, 1, 1};
     TPlane Darkest;   // the chart's darkest channel, pixel for pixel
     TPlane Brightest; // and its brightest
     int Scale = 1;    // chart pixels per map pixel along each axis

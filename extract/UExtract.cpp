@@ -267,12 +267,14 @@ double InkShare(const TRowWork& row, double left, double right)
 
 // Each panel's time by its beats: the layout reads a column as continuing
 // its row's record, or, on a sheet whose columns all restart, as showing
-// what the row's first column shows.
+// what the row's first column shows. A column is placed as a whole.
 void PlaceInTime(std::vector<TPanel>& panels, const TLayout& layout)
 {
     std::vector<std::vector<double>> starts;
+    std::vector<int> columns;
     for (size_t i = 0; i < panels.size(); ++i) {
         starts.push_back({panels[i].StartS});
+        columns.push_back(layout.Panels[i].Column);
         for (size_t j = 0; j < i; ++j)
             if (layout.Panels[j].Row == layout.Panels[i].Row) {
                 if (panels[j].StartS != panels[i].StartS)
@@ -280,7 +282,7 @@ void PlaceInTime(std::vector<TPanel>& panels, const TLayout& layout)
                 break;
             }
     }
-    const std::vector<double> placed = PanelStarts(panels, starts);
+    const std::vector<double> placed = PanelStarts(panels, starts, columns);
     for (size_t i = 0; i < panels.size(); ++i) {
         const double shift = placed[i] - panels[i].StartS;
         if (shift == 0)

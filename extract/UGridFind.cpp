@@ -12,6 +12,11 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double MaxTurnDegrees = 12;
+// A photo's slant changes the sheet's scale by at most this share between
+// the picture's centre and its edge, and is taken when it makes the grid's
+// lines this much more regular than none.
+constexpr double MaxSlant = 0.25;
+constexpr double MinSlantGain = 1.15;
 
 // A printed pixel of the map, relative to the map's centre.
 struct TDot {
@@ -192,7 +197,7 @@ double FindTurn(const TPlane& printed)
     return std::clamp(turn, -MaxTurnDegrees, MaxTurnDegrees);
 }
 
-TProfile LineProfile(const TPlane& printed, double degrees, bool across)
+TProfile LineProfile(const TPlane& printed, double degrees, bool across, const TPerspective& perspective)
 {
     TProfile profile;
     const int q = profile.BinsPerPixel;
@@ -200,14 +205,27 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across)
     const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
     const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
     profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
-    // Along a row the profile position grows by a fixed step.
-    const double step = (across ? c : s) * q;
-    for (int y = 0; y < printed.Height; ++y) {
-        const uint8_t* row = printed.Row(y);
-        const double dy = y + 0.5 - cy, dx = 0.5 - cx;
-        double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
-        for (int x = 0; x < printed.Width; ++x, t += step)
-            profile.Values[size_t(t)] += row[x];
+    if (perspective.Flat()) {
+        // Along a row the profile position grows by a fixed step.
+        const double step = (across ? c : s) * q;
+        for (int y = 0; y < printed.Height; ++y) {
+            const uint8_t* row = printed.Row(y);
+            const double dy = y + 0.5 - cy, dx = 0.5 - cx;
+            double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
+            for (int x = 0; x < printed.Width; ++x, t += step)
+                profile.Values[size_t(t)] += row[x];
+        }
+    } else {
+        const double limit = double(profile.Values.size() - 1);
+        for (int y = 0; y < printed.Height; ++y) {
+            const uint8_t* row = printed.Row(y);
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < printed.Width; ++x) {
+                const double dx = x + 0.5 - cx, w = 1 + perspective.P * dx + perspective.Q * dy;
+                const double t = ((across ? dx * c - dy * s : dx * s + dy * c) / w + half) * q + 0.5;
+                profile.Values[size_t(std::clamp(t, 0.0, limit))] += row[x];
+            }
+        }
     }
     // Only where the sheet lies: the ends of the profile are empty canvas.
     auto first = std::find_if(profile.Values.begin(), profile.Values.end(), [](double v) { return v > 0; });
@@ -356,6 +374,7 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
     const double strongest = pitch.FiveFold || small == period ? small : period;
     const double refined = RefinePeriod(profile.Values, strongest) / q;
     pitch.SmallPitch = strongest == small ? refined : refined / 5;
+    pitch.LinePeriod = refined;
     return pitch;
 }
 
@@ -373,4 +392,83 @@ std::vector<double> LinePositions(const TProfile& profile, double period)
     for (double i = first; i < double(profile.Values.size()); i += bins)
         lines.push_back(profile.Origin + i / q);
     return lines;
+}
+
+TPerspective FindPerspective(const TPlane& printed, double degrees, double periodAcross, double periodDown)
+{
+    TPerspective flat;
+    if (printed.Width < 64 || printed.Height < 64 || periodAcross <= 0 || periodDown <= 0)
+        return flat;
+    // On the map halved: lines a few pixels apart still show, and the dots
+    // of a whole sheet cost little to lay out again for every slant tried.
+    const TPlane half = Reduce(printed, 2);
+    const std::vector<TDot> dots = PrintedDots(half, 8, 25000);
+    if (dots.size() < 500)
+        return flat;
+    const double a = degrees * Pi / 180, c = std::cos(a), s = std::sin(a);
+    const int q = 4; // bins per pixel of the halved map
+    const double reach = std::hypot(half.Width, half.Height) / 2 * 1.5 + 2;
+    std::vector<double> across(size_t(2 * reach * q) + 2), down(across.size());
+    // How regularly the dots fall on lines `period` apart, at the best of
+    // some scales near it: the slant also changes the pitch at the centre.
+    size_t low = 0, high = 0; // the bins the dots reach
+    auto regularity = [&](const std::vector<double>& profile, double period, double from, double to, double step) {
+        const std::vector<double> used(profile.begin() + std::ptrdiff_t(low), profile.begin() + std::ptrdiff_t(high));
+        double best = 0;
+        for (double k = from; k <= to + 1e-9; k += step)
+            best = std::max(best, Power(used, 1 / (period * k * q)));
+        return best;
+    };
+    auto score = [&](double p, double r, double from, double to, double step) {
+        std::fill(across.begin(), across.end(), 0.0);
+        std::fill(down.begin(), down.end(), 0.0);
+        low = across.size();
+        high = 0;
+        for (const TDot& d : dots) {
+            const double w = 1 + p * d.X + r * d.Y;
+            if (w < 0.5)
+                continue;
+            const double u = (d.X * c - d.Y * s) / w, v = (d.X * s + d.Y * c) / w;
+            const double bu = (u + reach) * q, bv = (v + reach) * q;
+            if (bu < 0 || bv < 0 || bu >= double(across.size()) || bv >= double(down.size()))
+                continue;
+            across[size_t(bu)] += d.W;
+            down[size_t(bv)] += d.W;
+            low = std::min({low, size_t(bu), size_t(bv)});
+            high = std::max({high, size_t(bu) + 1, size_t(bv) + 1});
+        }
+        if (high <= low)
+            return 0.0;
+        return regularity(across, periodAcross / 2, from, to, step) + regularity(down, periodDown / 2, from, to, step);
+    };
+    // Slants that change the scale by up to a quarter between the centre
+    // and the sheet's edge, first coarsely, then about the best.
+    const double edge = std::max(half.Width, half.Height) / 2.0;
+    const double coarse = MaxSlant / edge / 4;
+    const double none = score(0, 0, 0.94, 1.06, 0.02);
+    double bestP = 0, bestQ = 0, best = none;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j)
+            if (i || j)
+                if (const double v = score(i * coarse, j * coarse, 0.94, 1.06, 0.02); v > best) {
+                    best = v;
+                    bestP = i * coarse;
+                    bestQ = j * coarse;
+                }
+    for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
+        const double centreP = bestP, centreQ = bestQ;
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j)
+                if (i || j)
+                    if (const double v = score(centreP + i * step, centreQ + j * step, 0.94, 1.06, 0.01); v > best) {
+                        best = v;
+                        bestP = centreP + i * step;
+                        bestQ = centreQ + j * step;
+                    }
+    }
+    // A slant must lay the lines clearly better than none: on a scan the
+    // best slant is none, or one that wins by chance by a hair.
+    if (best < MinSlantGain * none)
+        return flat;
+    return {bestP / 2, bestQ / 2};
 }

@@ -13,6 +13,15 @@ TPlane PrintedMap(const TPlane& minChannel, const class TPaperLight& lightMin, i
 // Grid lines, trace baselines and text lines all run along the sheet's axes.
 double FindTurn(const TPlane& printed);
 
+// How the lines of a sheet photographed at a slant converge: a map point
+// (x, y) from the map's centre lies at (x, y) / (1 + P x + Q y) on the flat
+// sheet (before its turn). Zero for a scan, whose lines stay parallel.
+struct TPerspective {
+    double P = 0; // per map pixel
+    double Q = 0;
+    bool Flat() const { return P == 0 && Q == 0; }
+};
+
 // A profile of the printed map across one family of lines of the
 // straightened sheet, in bins of 1/BinsPerPixel map pixels.
 struct TProfile {
@@ -23,12 +32,13 @@ struct TProfile {
 
 // Horizontal lines (Across = false: the profile runs down the sheet) or
 // vertical lines (Across = true: it runs along the sheet).
-TProfile LineProfile(const TPlane& printed, double degrees, bool across);
+TProfile LineProfile(const TPlane& printed, double degrees, bool across, const TPerspective& perspective = {});
 
 struct TGridPitch {
     bool Found = false;
     double SmallPitch = 0; // map pixels per millimetre
     bool FiveFold = false; // every fifth line stands out (large squares seen)
+    double LinePeriod = 0; // map pixels between the lines the profile shows best
 };
 
 // `sheetSpan` is the sheet's extent along the profile in map pixels; it
@@ -38,3 +48,9 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan);
 // Where lines `period` map pixels apart lie along the profile, in map pixels
 // from the map's centre: every one of them across the profile's span.
 std::vector<double> LinePositions(const TProfile& profile, double period);
+
+// The slant under which the sheet was photographed: the perspective that
+// lays the lines `periodAcross` and `periodDown` map pixels apart (near the
+// map's centre) most regularly over the whole sheet. Flat when no slant does
+// clearly better than none.
+TPerspective FindPerspective(const TPlane& printed, double degrees, double periodAcross, double periodDown);

@@ -89,8 +89,37 @@ TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm)
     return ink;
 }
 
+namespace {
+
+// The general case: a sheet seen at a slant, each pixel's chart position
+// found on its own.
+TPlane StraightenSlant(const TPlane& plane, const TSheetTurn& turn, int width, int height)
+{
+    TPlane out(width, height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = out.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const TPointD p = turn.ToChart({x + 0.5, y + 0.5});
+            const double fx = p.X - 0.5, fy = p.Y - 0.5;
+            if (fx < 0 || fy < 0 || fx >= plane.Width - 1 || fy >= plane.Height - 1)
+                continue;
+            const int ix = int(fx), iy = int(fy);
+            const double ax = fx - ix, ay = fy - iy;
+            const uint8_t* r0 = plane.Row(iy) + ix;
+            const uint8_t* r1 = r0 + plane.Width;
+            const double top = r0[0] * (1 - ax) + r0[1] * ax, bottom = r1[0] * (1 - ax) + r1[1] * ax;
+            row[x] = uint8_t(std::lround(top * (1 - ay) + bottom * ay));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height)
 {
+    if (turn.P != 0 || turn.Q != 0)
+        return StraightenSlant(plane, turn, width, height);
     TPlane out(width, height);
     const double a = turn.Degrees * std::numbers::pi / 180;
     // Positions in 1/65536 pixel: the walk along a row is exact enough for

@@ -400,6 +400,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 }
                 TLayoutPanel panel;
                 panel.Row = int(k);
+                panel.Column = j;
                 panel.Left = left;
                 panel.Right = std::max(left, right);
                 panel.ZeroX = zero;

@@ -27,6 +27,7 @@ struct TLayoutRow {
 
 struct TLayoutPanel {
     int Row = 0;
+    int Column = 0; // left to right in its row; a strip's is 0
     double Left = 0; // sheet columns of the panel, Right exclusive
     double Right = 0;
     // The column at record time 0 for this panel: time = (x - ZeroX) / px per second.

@@ -35,6 +35,9 @@ constexpr double KeepS = 0.05;
 constexpr double CloseFit = 0.1;
 // Below this the beats do not line up anywhere: noise, a flat lead.
 constexpr double MinFit = 0.45;
+// A panel is moved off its reading only on a fit this good: a lead of
+// small beats lines up with noise near its place too.
+constexpr double MoveFit = 0.7;
 // A placement must lay this share of the shorter trace over the other.
 constexpr double MinOverlap = 0.8;
 
@@ -159,41 +162,72 @@ TPlace NearPlace(const TFitter& fitter, long lag, long reach)
     return {};
 }
 
-// `panelStartS`: the record time the panel's own reading gives its start.
-double PlaceOne(const TEnvelope& strip, const TEnvelope& panel, double panelStartS, const std::vector<double>& starts)
+// Where each reading of a panel lines up with the strip: the time and the fit.
+struct TLined {
+    double S = std::numeric_limits<double>::quiet_NaN();
+    double Fit = -1; // none near the reading: as bad as a fit gets
+};
+
+std::vector<TLined> LineUp(const TEnvelope& strip, const TPanel& panel, const std::vector<double>& starts)
 {
+    const TEnvelope envelope = EnvelopeOf(panel);
+    std::vector<TLined> lined(starts.size());
+    if (envelope.V.empty())
+        return lined;
     // Where a reading puts the panel's envelope, which begins after its start.
-    const double lead = panel.StartS - panelStartS;
-    const TFitter fitter(strip, panel);
-    const auto lagOf = [&](double s) { return std::lround((s + lead - strip.StartS) * EnvelopeHz); };
-    const auto timeOf = [&](long lag) { return strip.StartS + double(lag) / EnvelopeHz - lead; };
+    const double lead = envelope.StartS - panel.StartS;
+    const TFitter fitter(strip, envelope);
     const long reach = std::lround(NearReachS * EnvelopeHz);
-    std::vector<TPlace> places;
-    double bestFit = -std::numeric_limits<double>::infinity();
-    for (const double s : starts) {
-        places.push_back(NearPlace(fitter, lagOf(s), reach));
-        bestFit = std::max(bestFit, places.back().Fit);
+    for (size_t r = 0; r < starts.size(); ++r) {
+        const TPlace place = NearPlace(fitter, std::lround((starts[r] + lead - strip.StartS) * EnvelopeHz), reach);
+        if (place.Fit > -1)
+            lined[r] = {strip.StartS + double(place.Lag) / EnvelopeHz - lead, place.Fit};
     }
-    if (bestFit < MinFit)
-        return starts.front();
-    // Of the readings fitting about as well as the best, the first that
-    // lines up as read: the sheet's columns are exact far more often than
-    // a panel is printed out of step. Else the first, moved into line.
-    std::optional<size_t> asRead, moved;
-    for (size_t i = 0; i < places.size(); ++i) {
-        if (places[i].Fit < bestFit - CloseFit)
+    return lined;
+}
+
+// The reading a group of panels takes: of those fitting about as well on
+// average as the best, the first that most panels line up with as read
+// (the sheet's columns are exact far more often than a panel is printed
+// out of step), else the first; none when the beats line up nowhere.
+std::optional<size_t> GroupReading(const std::vector<std::vector<TLined>>& lined,
+                                   const std::vector<std::vector<double>>& starts, const std::vector<size_t>& members)
+{
+    // A panel whose beats line up nowhere (a flat lead) has no say, and
+    // goes where the others do.
+    std::vector<size_t> voters;
+    for (const size_t i : members)
+        if (std::any_of(lined[i].begin(), lined[i].end(), [](const TLined& l) { return l.Fit > -1; }))
+            voters.push_back(i);
+    if (voters.empty())
+        return std::nullopt;
+    const size_t readings = starts[members.front()].size();
+    std::vector<double> fit(readings, 0);
+    std::vector<size_t> asRead(readings, 0);
+    for (const size_t i : voters)
+        for (size_t r = 0; r < readings; ++r) {
+            fit[r] += lined[i][r].Fit / double(voters.size());
+            asRead[r] += std::abs(lined[i][r].S - starts[i][r]) <= KeepS;
+        }
+    const double best = *std::max_element(fit.begin(), fit.end());
+    if (best < MinFit)
+        return std::nullopt;
+    std::optional<size_t> first;
+    for (size_t r = 0; r < readings; ++r) {
+        if (fit[r] < best - CloseFit)
             continue;
-        if (!asRead && std::abs(timeOf(places[i].Lag) - starts[i]) <= KeepS)
-            asRead = i;
-        if (!moved)
-            moved = i;
+        if (2 * asRead[r] >= voters.size())
+            return r;
+        if (!first)
+            first = r;
     }
-    return asRead ? starts[*asRead] : timeOf(places[*moved].Lag);
+    return first;
 }
 
 } // namespace
 
-std::vector<double> PanelStarts(const std::vector<TPanel>& panels, const std::vector<std::vector<double>>& starts)
+std::vector<double> PanelStarts(const std::vector<TPanel>& panels, const std::vector<std::vector<double>>& starts,
+                                const std::vector<int>& groups)
 {
     std::vector<double> out;
     for (size_t i = 0; i < panels.size(); ++i)
@@ -208,12 +242,28 @@ std::vector<double> PanelStarts(const std::vector<TPanel>& panels, const std::ve
     const TEnvelope reference = EnvelopeOf(*strip);
     if (reference.V.empty())
         return out;
+    std::vector<std::vector<TLined>> lined(panels.size());
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (!panels[i].Rhythm && !starts[i].empty())
+            lined[i] = LineUp(reference, panels[i], starts[i]);
+    std::vector<bool> done(panels.size(), false);
     for (size_t i = 0; i < panels.size(); ++i) {
-        if (panels[i].Rhythm || starts[i].empty())
+        if (done[i] || lined[i].empty())
             continue;
-        const TEnvelope panel = EnvelopeOf(panels[i]);
-        if (!panel.V.empty())
-            out[i] = PlaceOne(reference, panel, panels[i].StartS, starts[i]);
+        std::vector<size_t> members;
+        for (size_t j = i; j < panels.size(); ++j)
+            if (!done[j] && !lined[j].empty() && groups[j] == groups[i] && starts[j].size() == starts[i].size()) {
+                members.push_back(j);
+                done[j] = true;
+            }
+        const std::optional<size_t> reading = GroupReading(lined, starts, members);
+        if (!reading)
+            continue;
+        for (const size_t j : members) {
+            const TLined& l = lined[j][*reading];
+            const double as = starts[j][*reading];
+            out[j] = l.Fit >= MoveFit && std::abs(l.S - as) > KeepS ? l.S : as;
+        }
     }
     return out;
 }

@@ -12,9 +12,12 @@
 
 // The record time at which each panel starts. `starts[i]` holds what the
 // layout reads for panel i (its first entry the usual reading, the others
-// alternatives); the one whose beats line up with the strip's is taken,
-// moved to where they line up when its reading is off by more than a QRS
-// complex's spread between leads (a fifth of a second at most: a regular
-// rhythm lines up again an RR interval on). Without a rhythm strip, or
-// where the beats do not tell, the usual reading. Rhythm strips keep theirs.
-std::vector<double> PanelStarts(const std::vector<TPanel>& panels, const std::vector<std::vector<double>>& starts);
+// alternatives). Panels of one group (`groups[i]`, one column of the sheet)
+// take the same reading: the one whose beats line up with the strip's. A
+// panel whose reading is off by more than a QRS complex's spread between
+// leads is moved to where its beats line up (a fifth of a second at most:
+// a regular rhythm lines up again an RR interval on). Without a rhythm
+// strip, or where the beats do not tell, the usual reading. Rhythm strips
+// keep theirs.
+std::vector<double> PanelStarts(const std::vector<TPanel>& panels, const std::vector<std::vector<double>>& starts,
+                                const std::vector<int>& groups);

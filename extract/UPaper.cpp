@@ -12,6 +12,46 @@ namespace {
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
+// Scans and prints keep a millimetre the same along both axes within this
+// share; more, and the sheet was photographed at a slant.
+constexpr double SquareAgreement = 0.015;
+
+// A sheet photographed at a slant: the canvas holds the chart's corners
+// made flat and turned.
+TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, int width, int height, int& outWidth,
+                   int& outHeight)
+{
+    TSheetTurn turn;
+    turn.Degrees = degrees;
+    turn.CentreX = width / 2.0;
+    turn.CentreY = height / 2.0;
+    turn.P = perspective.P / scale;
+    turn.Q = perspective.Q / scale;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const TPointD corner : {TPointD{0, 0}, TPointD{double(width), 0}, TPointD{0, double(height)},
+                                 TPointD{double(width), double(height)}}) {
+        const TPointD p = turn.ToStraight(corner);
+        minX = std::min(minX, p.X);
+        minY = std::min(minY, p.Y);
+        maxX = std::max(maxX, p.X);
+        maxY = std::max(maxY, p.Y);
+    }
+    outWidth = int(std::ceil(maxX - minX));
+    outHeight = int(std::ceil(maxY - minY));
+    turn.OutCentreX = -minX;
+    turn.OutCentreY = -minY;
+    return turn;
+}
+
+// The middle half of the map along each axis.
+TPlane MiddleOf(const TPlane& plane)
+{
+    TPlane middle(plane.Width / 2, plane.Height / 2);
+    for (int y = 0; y < middle.Height; ++y)
+        std::copy_n(plane.Row(y + plane.Height / 4) + plane.Width / 4, middle.Width, middle.Row(y));
+    return middle;
+}
+
 TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& outHeight)
 {
     TSheetTurn turn;
@@ -47,7 +87,9 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn
         blues.clear();
         for (double v = -spanHalf; v <= spanHalf; v += step) {
             // Straight map coordinates back to the map, then to the chart.
-            const double mx = cx + u * c + v * s, my = cy - u * s + v * c;
+            const double fx = u * c + v * s, fy = -u * s + v * c;
+            const double d = 1 / (1 - mapTurn.P * fx - mapTurn.Q * fy);
+            const double mx = cx + fx * d, my = cy + fy * d;
             const int x = int(mx * maps.Scale), y = int(my * maps.Scale);
             if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
                 continue;
@@ -63,9 +105,10 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn
                     best = p;
                 }
             }
-            blues.push_back(best[0]);
-            greens.push_back(best[1]);
-            reds.push_back(best[2]);
+            auto balanced = [&](int c) { return uint8_t(std::min(255.f, best[c] * maps.Gains[size_t(c)])); };
+            blues.push_back(balanced(0));
+            greens.push_back(balanced(1));
+            reds.push_back(balanced(2));
         }
         if (reds.size() < 8)
             continue;
@@ -88,13 +131,16 @@ TPointD TSheetTurn::ToChart(TPointD straight) const
 {
     const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
     const double u = straight.X - OutCentreX, v = straight.Y - OutCentreY;
-    return {CentreX + u * c + v * s, CentreY - u * s + v * c};
+    const double x = u * c + v * s, y = -u * s + v * c;
+    const double d = 1 / (1 - P * x - Q * y);
+    return {CentreX + x * d, CentreY + y * d};
 }
 
 TPointD TSheetTurn::ToStraight(TPointD chart) const
 {
     const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
-    const double dx = chart.X - CentreX, dy = chart.Y - CentreY;
+    const double w = 1 + P * (chart.X - CentreX) + Q * (chart.Y - CentreY);
+    const double dx = (chart.X - CentreX) / w, dy = (chart.Y - CentreY) / w;
     return {OutCentreX + dx * c - dy * s, OutCentreY + dx * s + dy * c};
 }
 
@@ -106,13 +152,36 @@ TPaper FindPaper(const TBitmap& source)
     const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
     const double degrees = FindTurn(printed);
 
-    const TProfile down = LineProfile(printed, degrees, false);
-    const TProfile across = LineProfile(printed, degrees, true);
-    const TGridPitch rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
-    const TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+    TProfile down = LineProfile(printed, degrees, false);
+    TProfile across = LineProfile(printed, degrees, true);
+    TGridPitch rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
+    TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+    // Square paper whose two families of lines disagree on a millimetre was
+    // photographed at a slant: its squares shrink towards the far edge.
+    // A strong slant smears the pitch over the whole sheet until a family
+    // is not found at all; the middle of the picture still shows it.
+    TPerspective perspective;
+    if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
+        const TPlane middle = MiddleOf(printed);
+        const TProfile middleDown = LineProfile(middle, degrees, false);
+        const TProfile middleAcross = LineProfile(middle, degrees, true);
+        const TGridPitch middleRows = FindPitch(middleDown, double(middleDown.Values.size()) / middleDown.BinsPerPixel);
+        const TGridPitch middleColumns =
+            FindPitch(middleAcross, double(middleAcross.Values.size()) / middleAcross.BinsPerPixel);
+        if (middleRows.Found && middleColumns.Found)
+            perspective = FindPerspective(printed, degrees, middleColumns.LinePeriod, middleRows.LinePeriod);
+        if (!perspective.Flat()) {
+            down = LineProfile(printed, degrees, false, perspective);
+            across = LineProfile(printed, degrees, true, perspective);
+            rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
+            columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+        }
+    }
 
     int outWidth = 0, outHeight = 0;
-    paper.Turn = TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight);
+    paper.Turn = perspective.Flat()
+                     ? TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight)
+                     : SlantOf(degrees, perspective, maps.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
     // Both line families must agree on a millimetre within a tenth: a sheet
     // is printed on square paper, and a lone family is more likely text.
     if (rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1) {
@@ -120,7 +189,9 @@ TPaper FindPaper(const TBitmap& source)
         paper.PxPerMmX = columns.SmallPitch * maps.Scale;
         paper.PxPerMmY = rows.SmallPitch * maps.Scale;
         int outMapW = 0, outMapH = 0;
-        const TSheetTurn mapTurn = TurnOf(degrees, maps.MinChannel.Width, maps.MinChannel.Height, outMapW, outMapH);
+        TSheetTurn mapTurn = TurnOf(degrees, maps.MinChannel.Width, maps.MinChannel.Height, outMapW, outMapH);
+        mapTurn.P = perspective.P;
+        mapTurn.Q = perspective.Q;
         paper.GridColour = LineColour(chart, maps, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
@@ -131,7 +202,7 @@ TPaper FindPaper(const TBitmap& source)
     TPlane ink = ChartInk(maps, rule, pxPerMm);
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
-    if (std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
+    if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
         paper.Ink = std::move(ink);
     } else {

@@ -8,13 +8,18 @@
 #include "UPlane.h"
 
 // How the straightened sheet lies in the chart picture: a turn about the
-// picture's centre, on a canvas grown so that no corner of the chart is lost.
+// picture's centre, on a canvas grown so that no corner of the chart is lost;
+// for a sheet photographed at a slant, also the perspective that makes its
+// converging lines parallel again: a chart point (dx, dy) from the centre
+// lies at (dx, dy) / (1 + P dx + Q dy) on the flat sheet, before the turn.
 struct TSheetTurn {
     double Degrees = 0; // the sheet's turn as seen in the chart, anticlockwise positive
     double CentreX = 0; // the turn's centre in the chart
     double CentreY = 0;
     double OutCentreX = 0; // the same point on the straightened sheet
     double OutCentreY = 0;
+    double P = 0; // per chart pixel; 0 for a scan
+    double Q = 0;
 
     TPointD ToChart(TPointD straight) const;
     TPointD ToStraight(TPointD chart) const;

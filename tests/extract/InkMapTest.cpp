@@ -2,9 +2,11 @@
 
 #include "GridSheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -80,4 +82,98 @@ TEST(InkMap, ShadowsBordersAndBlotsAreNotTakenForPenOrPaper)
             ASSERT_GT(InkNear(paper, x, TraceRow(s, k, x + 0.5), 1), 150) << x;
     for (int x = int(blotX) - 12; x <= int(blotX) + 12; ++x)
         EXPECT_GT(InkNear(paper, x, TraceRow(s, 1, x + 0.5), 1), 150) << x;
+}
+
+// Sheets in the colours printers and cameras give them: the grid found, the
+// pen inked along its whole length at least half as dark as its middle (the
+// level the ink runs read), the grid's lines and the paper far lighter.
+TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
+{
+    struct TCase {
+        const char* Name;
+        TColor Paper, Minor, Major, Pen;
+    };
+    const TCase cases[] = {
+        {"red grid", RGB(255, 255, 255), RGB(250, 200, 200), RGB(240, 90, 90), RGB(30, 30, 30)},
+        {"black and white", RGB(255, 255, 255), RGB(200, 200, 200), RGB(120, 120, 120), RGB(10, 10, 10)},
+        {"green grid", RGB(255, 255, 255), RGB(190, 235, 200), RGB(40, 150, 70), RGB(30, 30, 30)},
+        // A photo under a warm lamp: the paper more tinted than its faint
+        // grid, the pen a brownish grey.
+        {"warm light", RGB(232, 204, 186), RGB(215, 195, 182), RGB(185, 170, 158), RGB(95, 80, 72)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGridSheet s = ThreeRows();
+        s.Paper = c.Paper;
+        s.Minor = c.Minor;
+        s.Major = c.Major;
+        s.Pen = c.Pen;
+        const TPaper paper = FindPaper(DrawGridSheet(s));
+        ASSERT_TRUE(paper.GridFound);
+        std::vector<int> pen;
+        int gridInk = 0;
+        for (int x = 60; x < 1040; ++x) {
+            for (size_t k = 0; k < s.Traces.size(); ++k)
+                pen.push_back(InkNear(paper, x, TraceRow(s, k, x + 0.5), 1));
+            // Halfway between two rows: only grid and paper.
+            for (int y = 280; y < 300; ++y)
+                gridInk = std::max<int>(gridInk, paper.Ink.At(x, y));
+        }
+        std::vector<int> sorted = pen;
+        std::sort(sorted.begin(), sorted.end());
+        const int middle = sorted[sorted.size() / 2];
+        EXPECT_GT(middle, 80);
+        EXPECT_GE(sorted.front(), middle / 2) << "of " << pen.size() << " trace columns";
+        EXPECT_LT(gridInk, middle / 4);
+    }
+}
+
+// A sheet photographed at a slant, turned a little: its squares shrink by
+// 8 % towards the picture's right edge (and grow towards the left), so its traces (flat lines on the
+// sheet) converge in the picture. Straightened, the sheet's millimetre is
+// read at the picture's centre on both axes and each trace runs level again.
+TEST(InkMap, SlantedPhotoIsMadeFlat)
+{
+    TGridSheet s;
+    s.PxPerMm = 6;
+    for (double base : {35.0, 70.0, 105.0})
+        s.Traces.push_back({base, -40, 240, [](double) { return 0.0; }});
+    const double p = 0.08 / (s.Width / 2.0), a = 1.5 * Pi / 180;
+    s.PictureToSheet = [&](double x, double y) {
+        const double dx = x - s.Width / 2.0, dy = y - s.Height / 2.0, w = 1 + p * dx;
+        const double fx = dx / w, fy = dy / w;
+        return TSheetPoint{s.Width / 2.0 + fx * std::cos(a) - fy * std::sin(a),
+                           s.Height / 2.0 + fx * std::sin(a) + fy * std::cos(a)};
+    };
+    const TPaper paper = FindPaper(DrawGridSheet(s));
+    ASSERT_TRUE(paper.GridFound);
+    EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1, 0.01);
+    EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1, 0.01);
+    // Each trace's row on the straightened sheet, at its left and right end:
+    // the ink's centre in the columns there.
+    auto rowOf = [&](double pictureX, double pictureY) {
+        const TPointD q = paper.Turn.ToStraight({pictureX, pictureY});
+        double sum = 0, weight = 0;
+        for (int y = int(q.Y) - 12; y <= int(q.Y) + 12; ++y)
+            for (int x = int(q.X) - 3; x <= int(q.X) + 3; ++x) {
+                sum += (y + 0.5) * paper.Ink.At(x, y);
+                weight += paper.Ink.At(x, y);
+            }
+        return weight > 0 ? sum / weight : -1;
+    };
+    for (const TGridSheet::TTrace& t : s.Traces) {
+        // Where the trace crosses the picture's columns 150 and 950.
+        auto pictureRow = [&](double x) {
+            double lo = 0, hi = s.Height;
+            for (int i = 0; i < 50; ++i) {
+                const double mid = (lo + hi) / 2;
+                (s.PictureToSheet(x, mid).Y < t.BaselineMm * s.PxPerMm ? lo : hi) = mid;
+            }
+            return lo;
+        };
+        const double left = rowOf(150, pictureRow(150)), right = rowOf(950, pictureRow(950));
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, 0);
+        EXPECT_NEAR(left, right, 1.0) << "trace at " << t.BaselineMm << " mm";
+    }
 }

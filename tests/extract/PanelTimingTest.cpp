@@ -62,7 +62,7 @@ TEST(PanelTimingTest, BeatsSayWhichReadingOfAColumnIsRight)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         const std::vector<TPanel> panels = {Strip(), Panel(aVL, c.ShownS, c.SpanS, c.ReadS)};
-        const std::vector<double> starts = PanelStarts(panels, {{0}, c.Starts});
+        const std::vector<double> starts = PanelStarts(panels, {{0}, c.Starts}, {0, 1});
         EXPECT_EQ(starts[0], 0);
         EXPECT_DOUBLE_EQ(starts[1], c.Expected);
     }
@@ -73,22 +73,37 @@ TEST(PanelTimingTest, APanelPrintedWithADelayIsPutWhereItsBeatsAre)
     for (const double delay : {0.12, -0.17}) {
         SCOPED_TRACE(delay);
         const std::vector<TPanel> panels = {Strip(), Panel(III, 5 + delay, 2.5, 5)};
-        EXPECT_NEAR(PanelStarts(panels, {{0}, {5}})[1], 5 + delay, 0.02);
+        EXPECT_NEAR(PanelStarts(panels, {{0}, {5}}, {0, 1})[1], 5 + delay, 0.02);
     }
 }
 
 TEST(PanelTimingTest, WithoutBeatsToMatchTheReadingStands)
 {
     // No strip at all.
-    EXPECT_EQ(PanelStarts({Panel(aVL, 0, 5, 5)}, {{5, 0}})[0], 5);
+    EXPECT_EQ(PanelStarts({Panel(aVL, 0, 5, 5)}, {{5, 0}}, {1})[0], 5);
     // A flat panel against a strip.
     TPanel flat = Panel(aVL, 0, 5, 5);
     for (TSamplePoint& s : flat.Signal)
         s.Mv = 0.1;
-    EXPECT_EQ(PanelStarts({Strip(), flat}, {{0}, {5, 0}})[1], 5);
+    EXPECT_EQ(PanelStarts({Strip(), flat}, {{0}, {5, 0}}, {0, 1})[1], 5);
     // A flat strip.
     TPanel strip = Strip();
     for (TSamplePoint& s : strip.Signal)
         s.Mv = 0;
-    EXPECT_EQ(PanelStarts({strip, Panel(aVL, 0, 5, 5)}, {{0}, {5, 0}})[1], 5);
+    EXPECT_EQ(PanelStarts({strip, Panel(aVL, 0, 5, 5)}, {{0}, {5, 0}}, {0, 1})[1], 5);
+}
+
+TEST(PanelTimingTest, AColumnIsPlacedAsAWhole)
+{
+    // Both panels of a restarting column show 0-5 s; the flat one's beats
+    // say nothing, so it goes where the other's say.
+    TPanel flat = Panel(aVL, 0, 5, 5);
+    for (TSamplePoint& s : flat.Signal)
+        s.Mv = 0.1;
+    const std::vector<TPanel> panels = {Strip(), Panel(III, 0, 5, 5), flat, Panel(aVL, 0, 5, 5)};
+    const std::vector<double> starts = PanelStarts(panels, {{0}, {5, 0}, {5, 0}, {5, 0}}, {0, 1, 1, 2});
+    EXPECT_EQ(starts[1], 0);
+    EXPECT_EQ(starts[2], 0);
+    // A panel of its own group is placed by itself.
+    EXPECT_EQ(starts[3], 0);
 }
