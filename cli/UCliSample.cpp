@@ -38,6 +38,8 @@ pulse at the start of each row and the lead names beside the traces.
   --gain MM_MV gain, 1 to 40 mm/mV (default: 10; the rows grow apart)
   --turn DEG   the sheet turned anticlockwise, -15 to 15 degrees (default: 0)
   --noise N    scanner noise: each colour moves by up to N, 0 to 120
+  --pen MM     width of the pen, 0.05 to 1 mm (default: 0.3)
+  --ink SHARE  darkness of the ink, 0.1 to 1 (default: 1; less: a faint print)
   --no-grid, --no-pulse, --no-names  leave that out
   --truth FILE the drawn signals as `extract` writes its CSV (500 Hz, a
                lead from its rhythm strip where it has one)
@@ -52,7 +54,7 @@ constexpr TOptionRule Options[] = {
     {"--width", true}, {"--height", true}, {"--strips", true}, {"--seed", true}, {"--jpeg", false},
     {"--png", false}, {"--layout", true}, {"--dpi", true}, {"--speed", true}, {"--gain", true},
     {"--turn", true}, {"--noise", true}, {"--no-grid", false}, {"--no-pulse", false}, {"--no-names", false},
-    {"--truth", true},
+    {"--truth", true}, {"--pen", true}, {"--ink", true},
 };
 
 constexpr int JpegQuality = 90;
@@ -94,6 +96,10 @@ TLeadChartSettings LeadSettings(const TParsedArgs& args)
         s.TurnDegrees = NumberOption("--turn", *v, -15, 15);
     if (const std::string* v = args.Value("--noise"))
         s.Noise = int(IntegerOption("--noise", *v, 0, 120));
+    if (const std::string* v = args.Value("--pen"))
+        s.PenMm = NumberOption("--pen", *v, 0.05, 1);
+    if (const std::string* v = args.Value("--ink"))
+        s.InkDarkness = NumberOption("--ink", *v, 0.1, 1);
     if (const std::string* v = args.Value("--seed"))
         s.Seed = UnsignedOption("--seed", *v);
     s.Grid = !args.Has("--no-grid");
@@ -118,7 +124,7 @@ int RunSample(std::span<const std::string> args)
     if (parsed.Has("--jpeg") && parsed.Has("--png"))
         UsageError("--jpeg and --png exclude each other");
     const bool lead = parsed.Has("--layout");
-    for (const char* option : {"--dpi", "--speed", "--gain", "--turn", "--noise", "--no-grid", "--no-pulse", "--no-names", "--truth"})
+    for (const char* option : {"--dpi", "--speed", "--gain", "--turn", "--noise", "--pen", "--ink", "--no-grid", "--no-pulse", "--no-names", "--truth"})
         if (!lead && parsed.Has(option))
             UsageError(std::string(option) + " draws a 12-lead chart and needs --layout");
     const std::string& out = parsed.Positionals[0];

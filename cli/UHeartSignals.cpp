@@ -62,8 +62,12 @@ THeartSignals::THeartSignals(uint64_t seed, double seconds)
 double THeartSignals::Mv(TLead lead, double t) const
 {
     const int index = LeadIndex(lead);
-    // Breathing moves every lead's baseline a little, each in its own phase.
-    double v = WanderMv * std::sin(2 * std::numbers::pi * WanderHz * t + FWanderPhase + index);
+    // Breathing turns the heart a little: a small vector going round, which
+    // the limb leads see by their directions (so that Einthoven's law still
+    // holds) and each chest lead in a phase of its own.
+    const double breath = 2 * std::numbers::pi * WanderHz * t + FWanderPhase;
+    double v = index < 6 ? WanderMv * std::cos(breath - Limb[index].Degrees * std::numbers::pi / 180) * Limb[index].Length
+                         : WanderMv * std::sin(breath + index);
     for (const double r : FBeats) {
         const double d = t - r;
         if (d < -0.35 || d > 0.6)

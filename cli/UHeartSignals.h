@@ -2,9 +2,9 @@
 // Twelve leads of one recording, as known functions of time, for drawing
 // charts whose true signals are known: a sinus rhythm of P, QRS and T waves
 // from a heart vector in the frontal plane, so that the limb leads keep
-// Einthoven's law (I + III = II) up to the small baseline wander of each lead and the augmented leads are the
-// projections an electrocardiograph derives; the chest leads their own
-// mix of the same waves. A seed chooses the rate, its small variation and
+// Einthoven's law (I + III = II), baseline wander and all, and the
+// augmented leads are the projections an electrocardiograph derives; the
+// chest leads their own mix of the same waves. A seed chooses the rate, its small variation and
 // the mean QRS direction.
 
 #include "ULeadNames.h"

@@ -19,7 +19,6 @@ constexpr double HeaderMm = 20;  // left blank above the rows, where a header go
 constexpr double LeftMm = 8;     // paper edge to the row's start
 constexpr double PulseLeadMm = 1; // baseline before the pulse; the trace starts as it falls
 constexpr double PulseS = 0.2;
-constexpr double PenMm = 0.3;
 constexpr double NameHeightMm = 3;
 constexpr double MarkMm = 2;     // the panel change mark reaches this far each side of the baseline
 
@@ -57,6 +56,13 @@ TLead StripLead(int strips, int k)
     return strips == 1 ? II : strips == 2 ? (k == 0 ? V1 : II) : Three[k];
 }
 
+// The ink laid on the paper at `darkness` (1: full).
+TColor Faded(TColor ink, double darkness)
+{
+    const auto mix = [&](uint8_t i, uint8_t p) { return uint8_t(std::lround(p + (i - p) * std::clamp(darkness, 0.0, 1.0))); };
+    return RGB(mix(RedOf(ink), RedOf(PaperColour)), mix(GreenOf(ink), GreenOf(PaperColour)), mix(BlueOf(ink), BlueOf(PaperColour)));
+}
+
 // Rows further apart where there are fewer of them, as printers space them,
 // and further still at a gain above 10 mm/mV.
 double RowPitchMm(int rows, double gain) { return (rows <= 4 ? 40 : rows <= 7 ? 26 : 20) * std::max(1.0, gain / 10); }
@@ -69,7 +75,7 @@ public:
           FHeightMm(std::max(LetterHeightMm, HeaderMm + rows * FPitchMm + 10)),
           FPicture(int32_t(std::lround(FWidthMm * FPxPerMm)), int32_t(std::lround(FHeightMm * FPxPerMm)),
               TPixelFormat::pf24bit, true),
-          FSpeed(s.SpeedMmPerS), FGain(s.GainMmPerMv)
+          FSpeed(s.SpeedMmPerS), FGain(s.GainMmPerMv), FPenMm(s.PenMm), FInk(Faded(InkColour, s.InkDarkness))
     {
         TPen paper(FPicture, PaperColour, 1);
         paper.Fill(0, 0, FPicture.Width(), FPicture.Height(), 1);
@@ -102,7 +108,7 @@ public:
 
     void Pulse(int row)
     {
-        TPen pen(FPicture, InkColour, Px(PenMm));
+        TPen pen(FPicture, FInk, Px(FPenMm));
         const double y0 = BaselineMm(row), y1 = YMm(row, 1), x0 = LeftMm, x1 = x0 + PulseLeadMm;
         const double x2 = TraceStartMm();
         const TPointD shape[] = {At(x0, y0), At(x1, y0), At(x1, y1), At(x2, y1), At(x2, y0)};
@@ -113,7 +119,7 @@ public:
     // The record from `from` to `to`, drawn from the paper's time `atS` on.
     void Trace(int row, TLead lead, double from, double to, double atS, const THeartSignals& signals)
     {
-        TPen pen(FPicture, InkColour, Px(PenMm));
+        TPen pen(FPicture, FInk, Px(FPenMm));
         const double step = 1 / (4 * Px(FSpeed));
         std::vector<TPointD> points;
         for (double t = from; t <= to + 1e-9; t += step)
@@ -123,20 +129,21 @@ public:
 
     void Mark(int row, double t)
     {
-        TPen pen(FPicture, InkColour, Px(PenMm));
+        TPen pen(FPicture, FInk, Px(FPenMm));
         pen.Line(At(XMm(t), BaselineMm(row) - MarkMm), At(XMm(t), BaselineMm(row) + MarkMm));
     }
 
     void Name(int row, double t, TLead lead)
     {
-        TPen pen(FPicture, InkColour, Px(PenMm));
+        TPen pen(FPicture, FInk, Px(FPenMm));
         DrawStrokeText(pen, LeadName(lead), At(XMm(t) + 1.5, BaselineMm(row) - 0.3 * FPitchMm), Px(NameHeightMm));
     }
 
 private:
     double FPxPerMm, FPitchMm, FWidthMm, FHeightMm;
     TBitmap FPicture;
-    double FSpeed, FGain;
+    double FSpeed, FGain, FPenMm;
+    TColor FInk;
 };
 
 // The sheet as a scanner sees it turned by `degrees` anticlockwise about

@@ -28,6 +28,8 @@ struct TLeadChartSettings {
     bool Names = true;
     double TurnDegrees = 0; // the sheet turned anticlockwise on the scanner
     int Noise = 0;          // each colour channel moves by up to this much
+    double PenMm = 0.3;     // the width of the traces, the pulse, the marks and the names
+    double InkDarkness = 1; // 1: the printer's full black; less: a faint or faded print
     uint64_t Seed = 1;      // the rhythm and the noise
     // Every column shows the record from 0 s on, as some printers draw 6x2
     // and 12x1 sheets, instead of each column going on where the last ended.

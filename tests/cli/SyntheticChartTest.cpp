@@ -3,7 +3,7 @@
 // best shift within 0.1 s and the best offset, as the dev charts are
 // scored), and what the report must say about the paper, across layouts
 // and what spoils a chart: a turn, scanner noise, JPEG at a low
-// resolution, another gain, a neighbour's QRS reaching into a panel.
+// resolution, a faint print, another gain, a neighbour's QRS reaching into a panel.
 
 #include "UErrors.h"
 #include "UExtract.h"
@@ -106,6 +106,12 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     EXPECT_NEAR(e.GainMmPerMv, c.Gain, 0.03 * c.Gain);
     EXPECT_NEAR(e.SpeedMmPerS, settings.SpeedMmPerS, 0.02 * settings.SpeedMmPerS);
 
+    // I + III - II where the three are printed at once: the report's
+    // self-check stays near the pen's width, which it cannot know.
+    if (e.EinthovenResidualMv) {
+        EXPECT_LT(*e.EinthovenResidualMv, 0.05);
+    }
+
     TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
     TSignalTable out(e, RateHz);
     for (const TLead lead : AllLeads) {
@@ -116,6 +122,23 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
             EXPECT_LT(s.MaxErrorMv, 0.05);
         } else {
             EXPECT_GE(s.SnrDb, c.MinSnrDb) << "largest error " << s.MaxErrorMv << " mV";
+        }
+    }
+}
+
+// The drawn limb leads keep the laws an electrocardiograph's do, so that
+// the extraction's self-checks mean the same on them.
+TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
+{
+    for (const uint64_t seed : {1u, 7u}) {
+        const THeartSignals h(seed);
+        for (double t = 0; t < 10; t += 0.0037) {
+            using enum TLead;
+            const double i = h.Mv(I, t), ii = h.Mv(II, t);
+            ASSERT_NEAR(i + h.Mv(III, t), ii, 1e-9) << t;
+            ASSERT_NEAR(h.Mv(aVR, t), -(i + ii) / 2, 1e-9) << t;
+            ASSERT_NEAR(h.Mv(aVL, t), i - ii / 2, 1e-9) << t;
+            ASSERT_NEAR(h.Mv(aVF, t), ii - i / 2, 1e-9) << t;
         }
     }
 }
@@ -139,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         // Thin lines at a low resolution, and blurred and blocky as a phone's
         // picture sent on.
         TCase{"Dpi100", [](TSettings& s, THeart&) { s.Dpi = 100; }, 13},
+        TCase{"ThinPen", [](TSettings& s, THeart&) { s.PenMm = 0.15; }, 20},
+        TCase{"FaintPrint", [](TSettings& s, THeart&) { s.InkDarkness = 0.45; }, 18},
         TCase{"Dpi150Jpeg70", [](TSettings& s, THeart&) { s.Dpi = 150; }, 15, 10, TScaleSource::Pulse, std::nullopt, 70},
         TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
         TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
@@ -155,14 +180,16 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
 // grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
 // drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
 // not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
-// pixels per millimetre; a JPEG of quality 40, where V4 and V5 fall to 1
-// and 6 dB.
+// pixels per millimetre; a JPEG of quality 40, where V5 loses its last
+// second; a print both thin and faint, which loses its last column (V4 to
+// V6), though either alone is read.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
         TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
         TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
         TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
-        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40}),
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40},
+        TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 17}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace
