@@ -108,13 +108,17 @@ std::vector<double> Smooth(const std::vector<double>& v, int r)
 }
 
 // The span of columns where the row's long ink lies within `reach` rows of
-// its baseline: the longest stretch, bridging gaps shorter than `gap`.
-void RowSpan(TTraceRow& row, const TInkRuns& runs, const std::vector<bool>& longRun, double reach, int gap)
+// its baseline: the longest stretch, bridging gaps shorter than `gap`. A
+// ruled line on the baseline itself bridges any gap: a lead printed flat
+// draws its level line there, and it joins the trace on either side; it
+// never widens the span beyond that ink, as a frame's edge would.
+void RowSpan(TTraceRow& row, const TInkRuns& runs, const std::vector<bool>& longRun, const std::vector<bool>& ruled,
+             double reach, int gap, double level)
 {
     int bestLeft = 0, bestRight = 0, bestCount = 0;
-    int left = -1, last = -1, count = 0;
+    int left = -1, last = -1, reached = -1, count = 0;
     for (int x = 0; x <= runs.Width; ++x) {
-        bool covered = false;
+        bool covered = false, flat = false;
         if (x < runs.Width)
             for (int32_t i = runs.First(x); i < runs.First(x + 1) && !covered; ++i) {
                 // A run that passes through the whole reach is a line across
@@ -122,8 +126,11 @@ void RowSpan(TTraceRow& row, const TInkRuns& runs, const std::vector<bool>& long
                 const TColumnRun& r = runs.Runs[size_t(i)];
                 const bool endsNear = std::abs(r.Top - row.Y) < reach || std::abs(r.Bottom - row.Y) < reach;
                 covered = longRun[size_t(i)] && endsNear;
+                flat = flat || (ruled[size_t(i)] && std::abs((r.Top + r.Bottom) / 2.0 - row.Y) <= level);
             }
-        if (covered && left >= 0 && x - last > gap) {
+        if (flat && left >= 0 && x - reached <= 1)
+            reached = x;
+        if (covered && left >= 0 && x - reached > gap) {
             if (count > bestCount)
                 bestLeft = left, bestRight = last + 1, bestCount = count;
             left = -1;
@@ -131,7 +138,7 @@ void RowSpan(TTraceRow& row, const TInkRuns& runs, const std::vector<bool>& long
         if (covered) {
             if (left < 0)
                 left = x, count = 0;
-            last = x;
+            last = reached = x;
             ++count;
         }
     }
@@ -249,7 +256,8 @@ std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, doub
             reach = std::min(reach, (rows[k].Y - rows[k - 1].Y) / 2.5);
         if (k + 1 < rows.size())
             reach = std::min(reach, (rows[k + 1].Y - rows[k].Y) / 2.5);
-        RowSpan(rows[k], runs, longRun, reach, int(std::lround(RowGapMm * pxPerMmX)));
+        RowSpan(rows[k], runs, longRun, ruled, reach, int(std::lround(RowGapMm * pxPerMmX)),
+                std::max(1.0, RuleThicknessMm * pxPerMmY));
     }
     int longest = 0;
     for (const TTraceRow& row : rows)

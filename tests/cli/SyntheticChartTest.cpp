@@ -35,6 +35,7 @@ struct TLeadScore {
 TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
 {
     TLeadScore best;
+    bool found = false;
     for (int shift = -MaxShiftRows; shift <= MaxShiftRows; ++shift) {
         std::vector<std::pair<double, double>> pairs;
         size_t drawn = 0;
@@ -64,8 +65,14 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
             maxError = std::max(maxError, std::fabs(o - t - meanE));
         }
         const double snr = error > 0 ? 10 * std::log10(signal / error) : INFINITY;
-        if (snr > best.SnrDb || (signal == 0 && (best.MaxErrorMv == 0 || maxError < best.MaxErrorMv)))
-            best = {snr, double(pairs.size()) / double(drawn), maxError};
+        const double covered = double(pairs.size()) / double(drawn);
+        // A flat lead fixes no shift: the one with the least error, then the most overlap.
+        const bool better = signal > 0 ? snr > best.SnrDb
+                                       : !found || maxError < best.MaxErrorMv - 1e-9
+                                             || (maxError <= best.MaxErrorMv + 1e-9 && covered > best.Covered);
+        if (better)
+            best = {snr, covered, maxError};
+        found = true;
     }
     return best;
 }
@@ -171,12 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"LongBaselineAfterThePulse", [](TSettings& s, THeart& h) { s.Seed = 7; h = THeartSignals(7); }, 18},
         // V5's R waves reach 4 mV, up to the baseline of V4 in the row above:
         // V4 keeps its own trace, V5 its peaks.
-        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5}),
+        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5},
+        // V3 drawn flat: its level line, as straight as a ruled one, still
+        // joins its row's trace, and V6 after it is read.
+        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 // Charts the road does not read yet (run them with
-// --gtest_also_run_disabled_tests): a flat lead, whose level line is taken
-// for a ruled line and lost with the panel after it; a sheet without a
+// --gtest_also_run_disabled_tests): a sheet without a
 // grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
 // drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
 // not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
@@ -185,7 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
 // V6), though either alone is read.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
-        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
         TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
         TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
         TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40},
