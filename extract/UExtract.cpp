@@ -1,7 +1,6 @@
 #include "UExtract.h"
 
 #include "UErrors.h"
-#include "UInkComponents.h"
 #include "UInkRuns.h"
 #include "ULayout.h"
 #include "ULeadSignals.h"
@@ -317,9 +316,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     const double sx = paper.GridFound ? paper.PxPerMmX : provisional;
     const double sy = paper.GridFound ? paper.PxPerMmY : provisional;
     const TInkRuns runs = FindInkRuns(paper.Ink);
-    const TInkComponents components = FindInkComponents(runs);
     std::vector<TRowWork> rows;
-    for (const TTraceRow& row : FindTraceRows(runs, components, sx, sy))
+    for (const TTraceRow& row : FindTraceRows(runs, sx, sy))
         rows.push_back({row, {}, {}, {}, {}, 0, 0, 0});
     if (rows.empty())
         RaiseError(paper.GridFound ? FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}) : std::string(Msg::NoGridFound));

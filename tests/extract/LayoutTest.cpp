@@ -37,8 +37,13 @@ std::vector<TLayoutRow> Sheet(int panelRows, int columns, int strips)
 std::string Leads(const TLayout& layout)
 {
     std::string text;
-    for (const TLayoutPanel& p : layout.Panels)
-        text += (text.empty() ? "" : " ") + std::string(LeadName(p.Lead)) + (p.Rhythm ? "*" : "");
+    for (const TLayoutPanel& p : layout.Panels) {
+        if (!text.empty())
+            text += ' ';
+        text += LeadName(p.Lead);
+        if (p.Rhythm)
+            text += '*';
+    }
     return text;
 }
 
