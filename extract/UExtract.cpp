@@ -337,7 +337,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         RowBounds(rows, k, sy, runs.Height, above, below);
         above = std::max(above, rows[k].Row.Y - PulseReachMm * sy);
         below = std::min(below, rows[k].Row.Y + PulseFootMm * sy);
-        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy);
+        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);
     out.PxPerMmX = scale.PxPerMmX;

@@ -72,9 +72,30 @@ std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double ab
     return found;
 }
 
+// The ink's centre over columns [left, right) and rows [top, bottom): the
+// pen's edges are grey in proportion to how much of a pixel it covers, so
+// this is the stroke's middle to a fraction of a pixel.
+std::optional<TPointD> InkCentre(const TPlane& ink, int left, int right, int top, int bottom)
+{
+    left = std::max(0, left), right = std::min(ink.Width, right);
+    top = std::max(0, top), bottom = std::min(ink.Height, bottom);
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const double v = ink.At(x, y);
+            sum += v;
+            sx += v * (x + 0.5);
+            sy += v * (y + 0.5);
+        }
+    if (sum <= 0)
+        return std::nullopt;
+    return TPointD{sx / sum, sy / sum};
+}
+
 // The rectangle between two uprights, if it is one: the top line joins
 // them, the inside is empty.
-std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, const TUpright& fall, double pxPerMmY)
+std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const TUpright& rise, const TUpright& fall,
+                                double pxPerMmY)
 {
     const int from = rise.Right, to = fall.Left;
     if (to <= from)
@@ -126,13 +147,29 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, cons
     p.FootY = foot - middle(pens) / 2;
     p.Left = rise.Left;
     p.Right = right;
+    if (ink) {
+        // The width and height to a fraction of a pixel: on a sheet without
+        // a grid they are its scale, and a pixel is a per cent of them. The
+        // uprights are measured on their middle half, the top line between
+        // the uprights' reach, each with a pixel beside it for its grey edge.
+        const int h = foot - top, margin = std::max(1, int(pens.empty() ? 1 : middle(pens)));
+        const int upTop = top + h / 4, upBottom = foot - h / 4;
+        const auto r = InkCentre(*ink, rise.Left - 1, rise.Right + 1, upTop, upBottom);
+        const auto f = InkCentre(*ink, fall.Left - 1, fall.Right + 1, upTop, upBottom);
+        const auto t = InkCentre(*ink, from + margin, to - margin, int(std::floor(p.TopY)) - 2 * margin,
+                                 int(std::ceil(p.TopY)) + 2 * margin + 1);
+        if (r && f && t) {
+            p.FineWidth = f->X - r->X;
+            p.TopY = t->Y;
+        }
+    }
     return p;
 }
 
 } // namespace
 
 TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
-                 double pxPerMmY)
+                 double pxPerMmY, const TPlane* ink)
 {
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
     const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
@@ -147,7 +184,7 @@ TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int
                 const double width = ups[j].X - ups[i].X;
                 if (width < minWidth || width > maxWidth || std::abs(ups[i].Top - ups[j].Top) > same)
                     continue;
-                if (std::optional<TPulse> p = Rectangle(runs, ups[i], ups[j], pxPerMmY)) {
+                if (std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY)) {
                     p->AtEnd = atEnd;
                     return *p;
                 }

@@ -220,20 +220,21 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5},
         // V3 drawn flat: its level line, as straight as a ruled one, still
         // joins its row's trace, and V6 after it is read.
-        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3}),
+        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
+        // No grid: the pulse's width is the time scale, read on its grey
+        // edges to a few hundredths of a pixel; what is left of that still
+        // moves the rhythm strip's end by some milliseconds.
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 13.5}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 // Charts the road does not read yet (run them with
-// --gtest_also_run_disabled_tests): a sheet without a
-// grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
-// drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
+// --gtest_also_run_disabled_tests): a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
 // not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
 // pixels per millimetre; a JPEG of quality 40, where V5 loses its last
 // second; a print both thin and faint, which loses its last column (V4 to
 // V6), though either alone is read.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
-        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
         TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
         TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40},
         TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 17}),
