@@ -23,15 +23,17 @@ double TraceMm(double xMm, double qrsMm)
     return qrsMm * std::exp(-std::pow((t - 0.3) / 0.012, 2)) + 2 * std::exp(-std::pow((t - 0.6) / 0.06, 2));
 }
 
-// Three rows of traces with a pen of 0.3 mm.
-TPlane DrawRows(double qrsMm)
+// Three rows of traces with a pen of 0.3 mm, trembling `tremorMm` about
+// their line (a noisy recording).
+TPlane DrawRows(double qrsMm, double tremorMm = 0)
 {
     TPlane ink(int(WidthMm * PxPerMm), int(150 * PxPerMm));
     const int pen = std::max(1, int(std::lround(0.3 * PxPerMm)));
     for (const double baseline : Baselines) {
         int last = -1;
         for (int x = int(10 * PxPerMm); x < int((WidthMm - 10) * PxPerMm); ++x) {
-            const int y = int(std::lround((baseline - TraceMm(x / PxPerMm, qrsMm)) * PxPerMm));
+            const double tremor = tremorMm * std::sin(2 * 3.14159265 * x / (1.3 * PxPerMm));
+            const int y = int(std::lround((baseline - TraceMm(x / PxPerMm, qrsMm) - tremor) * PxPerMm));
             const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
             for (int z = from; z < to + pen; ++z)
                 ink.Row(z)[x] = 255;
@@ -112,4 +114,16 @@ TEST(TraceRows, AHeaderOfPrintedTextIsNoRow)
             ExpectTheThreeRows(RowBaselines(ink));
         }
     }
+}
+
+// A noisy recording: every trace trembles half a millimetre about its line,
+// and one lead of the top row, its noise drawn dense, is a band 2 mm tall
+// over a third of the row. That row is still a row of traces, not a shadow.
+TEST(TraceRows, ALeadDrawnDenseLeavesItsRowARow)
+{
+    TPlane ink = DrawRows(10, 0.5);
+    for (int x = int(90 * PxPerMm); x < int(170 * PxPerMm); ++x)
+        for (int y = int((Baselines[0] - 1) * PxPerMm); y < int((Baselines[0] + 1) * PxPerMm); ++y)
+            ink.Row(y)[x] = 255;
+    ExpectTheThreeRows(RowBaselines(ink));
 }
