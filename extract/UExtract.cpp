@@ -264,6 +264,13 @@ double InkShare(const TRowWork& row, double left, double right)
     return all > 0 ? double(inked) / all : 0;
 }
 
+// Where the picture's right edge crosses the straightened sheet's row y.
+double PictureRightAt(const TSheetTurn& turn, int width, int height, double y)
+{
+    const TPointD a = turn.ToStraight({double(width), 0}), b = turn.ToStraight({double(width), double(height)});
+    return b.Y == a.Y ? a.X : a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y);
+}
+
 // Each panel's time by its beats: the layout reads a column as continuing
 // its row's record, or, on a sheet whose columns all restart, as showing
 // what the row's first column shows. A column is placed as a whole.
@@ -354,6 +361,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         r.StartX = w.StartX;
         r.StartFromPulse = w.Pulse.Found && !w.Pulse.AtEnd;
         r.EndX = w.EndX;
+        r.PictureRight = PictureRightAt(paper.Turn, chart.Width(), chart.Height(), w.Row.Y);
         r.Marks = w.Marks.Bars;
         r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
         layoutRows.push_back(std::move(r));

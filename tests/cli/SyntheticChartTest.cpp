@@ -133,6 +133,45 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     }
 }
 
+// A chart whose picture cuts the record off in its last column (a crop, a
+// scan of part of the sheet): the columns keep their 2.5 s, the last one
+// ends at the picture's edge, and each lead as far as it is printed is the
+// drawn one; beyond the edge the leads are not printed, not held or
+// stretched.
+TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
+{
+    TLeadChartSettings settings;
+    settings.Layout = "3x4";
+    const THeartSignals signals(1);
+    TLeadChart chart = DrawLeadChart(settings, signals);
+    const TExtraction whole = ExtractLeads(chart.Picture);
+    ASSERT_EQ(whole.Layout, "3x4");
+    // Cut at about 8.5 s of the record, in the last column.
+    const TPanel& last = whole.Panels[3];
+    const double cutS = 8.5;
+    const double cutX = last.Box.Left + (last.Box.Right - last.Box.Left) * (cutS - last.StartS) / (last.EndS - last.StartS);
+    chart.Picture.SetSize(int32_t(cutX), chart.Picture.Height());
+
+    const TExtraction e = ExtractLeads(chart.Picture);
+    ASSERT_EQ(e.Layout, "3x4");
+    ASSERT_EQ(e.Panels.size(), 12u);
+    for (size_t i = 0; i < e.Panels.size(); ++i) {
+        SCOPED_TRACE(std::string(LeadName(e.Panels[i].Lead)));
+        const double startS = 2.5 * double(i % 4);
+        EXPECT_NEAR(e.Panels[i].StartS, startS, 0.05);
+        EXPECT_NEAR(e.Panels[i].EndS, i % 4 == 3 ? cutS : startS + 2.5, 0.05);
+    }
+    TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+    TSignalTable out(e, RateHz);
+    for (const TLead lead : AllLeads) {
+        SCOPED_TRACE(std::string(LeadName(lead)));
+        const TLeadScore s = Score(truth, out, lead);
+        const bool cut = lead == TLead::V4 || lead == TLead::V5 || lead == TLead::V6;
+        EXPECT_NEAR(s.Covered, cut ? (cutS - 7.5) / 2.5 : 1, 0.03);
+        EXPECT_GE(s.SnrDb, 15);
+    }
+}
+
 // The drawn limb leads keep the laws an electrocardiograph's do, so that
 // the extraction's self-checks mean the same on them.
 TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
