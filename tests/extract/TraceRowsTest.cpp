@@ -24,15 +24,17 @@ double TraceMm(double xMm, double qrsMm)
     return qrsMm * std::exp(-std::pow((t - 0.3) / 0.012, 2)) + 2 * std::exp(-std::pow((t - 0.6) / 0.06, 2));
 }
 
-// Three rows of traces with a pen of 0.3 mm (a pixel at least).
-TPlane DrawRows(double qrsMm, double pxPerMm)
+// Three rows of traces with a pen of 0.3 mm (a pixel at least), trembling
+// `tremorMm` about their line (a noisy recording).
+TPlane DrawRows(double qrsMm, double pxPerMm, double tremorMm = 0)
 {
     TPlane ink(int(WidthMm * pxPerMm), int(150 * pxPerMm));
     const int pen = std::max(1, int(std::lround(0.3 * pxPerMm)));
     for (const double baseline : Baselines) {
         int last = -1;
         for (int x = int(10 * pxPerMm); x < int((WidthMm - 10) * pxPerMm); ++x) {
-            const int y = int(std::lround((baseline - TraceMm(x / pxPerMm, qrsMm)) * pxPerMm));
+            const double tremor = tremorMm * std::sin(2 * 3.14159265 * x / (1.3 * pxPerMm));
+            const int y = int(std::lround((baseline - TraceMm(x / pxPerMm, qrsMm) - tremor) * pxPerMm));
             const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
             for (int z = from; z < to + pen; ++z)
                 ink.Row(z)[x] = 255;
@@ -116,4 +118,17 @@ TEST(TraceRows, AHeaderOfPrintedTextIsNoRow)
                 ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
             }
     }
+}
+
+// A noisy recording: every trace trembles half a millimetre about its line,
+// and one lead of the top row, its noise drawn dense, is a band 2 mm tall
+// over a third of the row. That row is still a row of traces, not a shadow.
+TEST(TraceRows, ALeadDrawnDenseLeavesItsRowARow)
+{
+    const double pxPerMm = Resolutions[0];
+    TPlane ink = DrawRows(10, pxPerMm, 0.5);
+    for (int x = int(90 * pxPerMm); x < int(170 * pxPerMm); ++x)
+        for (int y = int((Baselines[0] - 1) * pxPerMm); y < int((Baselines[0] + 1) * pxPerMm); ++y)
+            ink.Row(y)[x] = 255;
+    ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
 }
