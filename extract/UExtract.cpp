@@ -1,7 +1,6 @@
 #include "UExtract.h"
 
 #include "UErrors.h"
-#include "UInkComponents.h"
 #include "UInkRuns.h"
 #include "ULayout.h"
 #include "ULeadSignals.h"
@@ -265,6 +264,13 @@ double InkShare(const TRowWork& row, double left, double right)
     return all > 0 ? double(inked) / all : 0;
 }
 
+// Where the picture's right edge crosses the straightened sheet's row y.
+double PictureRightAt(const TSheetTurn& turn, int width, int height, double y)
+{
+    const TPointD a = turn.ToStraight({double(width), 0}), b = turn.ToStraight({double(width), double(height)});
+    return b.Y == a.Y ? a.X : a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y);
+}
+
 // Each panel's time by its beats: the layout reads a column as continuing
 // its row's record, or, on a sheet whose columns all restart, as showing
 // what the row's first column shows. A column is placed as a whole.
@@ -317,9 +323,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     const double sx = paper.GridFound ? paper.PxPerMmX : provisional;
     const double sy = paper.GridFound ? paper.PxPerMmY : provisional;
     const TInkRuns runs = FindInkRuns(paper.Ink);
-    const TInkComponents components = FindInkComponents(runs);
     std::vector<TRowWork> rows;
-    for (const TTraceRow& row : FindTraceRows(runs, components, sx, sy))
+    for (const TTraceRow& row : FindTraceRows(runs, sx, sy))
         rows.push_back({row, {}, {}, {}, {}, 0, 0, 0});
     if (rows.empty())
         RaiseError(paper.GridFound ? FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}) : std::string(Msg::NoGridFound));
@@ -332,7 +337,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         RowBounds(rows, k, sy, runs.Height, above, below);
         above = std::max(above, rows[k].Row.Y - PulseReachMm * sy);
         below = std::min(below, rows[k].Row.Y + PulseFootMm * sy);
-        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy);
+        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);
     out.PxPerMmX = scale.PxPerMmX;
@@ -356,6 +361,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         r.StartX = w.StartX;
         r.StartFromPulse = w.Pulse.Found && !w.Pulse.AtEnd;
         r.EndX = w.EndX;
+        r.PictureRight = PictureRightAt(paper.Turn, chart.Width(), chart.Height(), w.Row.Y);
         r.Marks = w.Marks.Bars;
         r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
         layoutRows.push_back(std::move(r));

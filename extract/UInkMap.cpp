@@ -1,6 +1,5 @@
 #include "UInkMap.h"
 
-#include "UPaperShade.h"
 #include "UVectorClones.h"
 
 #include <algorithm>
@@ -59,11 +58,21 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour)
     return rule;
 }
 
-TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm)
+TPaperShade PaperShadeOf(const TChartMaps& maps, double pxPerMm)
+{
+    return TPaperShade(maps.Brightest, WidestStrokeMm * pxPerMm);
+}
+
+float PaperLightAt(const TChartMaps& maps, const TPaperShade& shade, double x, double y)
+{
+    const float t = maps.LightMax.At(x, y), l = shade.At(x, y);
+    return std::abs(l - t) <= ShadeAgreement * t ? t : l;
+}
+
+TPlane ChartInk(const TChartMaps& maps, const TPaperShade& shade, const TInkRule& rule)
 {
     const int w = maps.Width, h = maps.Height;
     TPlane ink(w, h);
-    const TPaperShade shade(maps.Brightest, WidestStrokeMm * pxPerMm);
     std::vector<float> tiles(static_cast<size_t>(w)), tileLight(static_cast<size_t>(w)), near(static_cast<size_t>(w)),
         light(static_cast<size_t>(w));
     const float chroma = float(rule.Chroma), floor = float(rule.Floor);

@@ -6,6 +6,7 @@
 #include "UChartMaps.h"
 #include "UColor.h"
 #include "UPaper.h"
+#include "UPaperShade.h"
 #include "UPlane.h"
 
 // ink = (darkness − Chroma · colourfulness − Floor) / (1 − Floor), clamped,
@@ -19,9 +20,17 @@ struct TInkRule {
 
 TInkRule InkRuleFor(bool gridFound, TColor gridColour);
 
-// On the chart as it lies; `pxPerMm` sizes the pen (the grid's pitch, or a
-// guess without a grid).
-TPlane ChartInk(const TChartMaps& maps, const TInkRule& rule, double pxPerMm);
+// The paper's shade under the pen, what ink and the grid's colour are
+// measured against: what is broader than the widest pen stroke is paper.
+// `pxPerMm` sizes the pen (the grid's pitch, or a guess without a grid).
+TPaperShade PaperShadeOf(const TChartMaps& maps, double pxPerMm);
+
+// The paper's light the ink at chart point (x, y) is measured against, 0
+// where there is no paper.
+float PaperLightAt(const TChartMaps& maps, const TPaperShade& shade, double x, double y);
+
+// On the chart as it lies.
+TPlane ChartInk(const TChartMaps& maps, const TPaperShade& shade, const TInkRule& rule);
 
 // The plane turned straight onto a canvas of `width` x `height`.
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height);

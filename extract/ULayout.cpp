@@ -88,21 +88,29 @@ struct TFrame {
     double Length = 0; // px
 };
 
+// Ink within this of the picture's edge runs on to it.
+constexpr double EdgeMm = 1;
+
 // The start where the pulses say it (a row's pulse is exact, where its
 // ink begins is not), the length the rows' ends agree on: the usual 10 s
-// when near it.
-TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond)
+// when near it, or when the rows run on beyond the picture's edge (the
+// picture shows only the start of the record).
+TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond, double edge)
 {
     std::vector<double> sure, all, ends;
+    int cut = 0;
     for (const TLayoutRow& row : rows) {
         (row.StartFromPulse ? sure : all).push_back(row.StartX);
         ends.push_back(row.EndX);
+        cut += row.EndX >= row.PictureRight - edge;
     }
     TFrame frame;
     frame.StartX = MedianOf(sure.empty() ? all : sure);
     frame.Length = std::max(0.0, MedianOf(ends) - frame.StartX);
     if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS)
         frame.Length = RecordS * pxPerSecond;
+    else if (2 * cut > int(rows.size()))
+        frame.Length = std::max(frame.Length, RecordS * pxPerSecond);
     return frame;
 }
 
@@ -351,7 +359,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
     if (rows.empty())
         RaiseError(FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}));
     TAxis axis;
-    axis.Frame = CommonFrame(rows, pxPerSecond);
+    axis.Frame = CommonFrame(rows, pxPerSecond, EdgeMm * pxPerMmX);
     axis.SameStart = SameStartMm * pxPerMmX;
     axis.Tolerance = BoundaryToleranceMm * pxPerMmX;
     axis.Trust = EvenTrustMm * pxPerMmX;
@@ -390,14 +398,19 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         double end = std::min(row.EndX, recordEnd + axis.SameStart);
         if (end < recordEnd && recordEnd - end < FadedEndS * pxPerSecond)
             end = recordEnd;
+        // Nothing of the record shows beyond the picture.
+        const double seen = row.PictureRight;
+        end = std::min(end, seen);
         if (roles[k].Panel >= 0) {
             const TLeadRow& leads = order[size_t(roles[k].Panel) % order.size()];
             double left = zero;
             for (int j = 0; j < shape.Columns; ++j) {
                 double right = end;
                 if (j + 1 < shape.Columns) {
-                    right = axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)];
+                    right = std::min(seen, axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)]);
                 }
+                if (left >= seen)
+                    break; // the columns beyond the picture
                 TLayoutPanel panel;
                 panel.Row = int(k);
                 panel.Column = j;
@@ -405,7 +418,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 panel.Right = std::max(left, right);
                 panel.ZeroX = zero;
                 panel.MeetsLeft = j > 0;
-                panel.MeetsRight = j + 1 < shape.Columns;
+                panel.MeetsRight = j + 1 < shape.Columns && right < seen;
                 panel.Lead = leads[size_t(j) % leads.size()];
                 layout.Panels.push_back(panel);
                 left = panel.Right;

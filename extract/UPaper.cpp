@@ -66,11 +66,14 @@ TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& out
     return turn;
 }
 
-// The colour of the grid's darkest lines. Along a vertical line the chart is
-// mostly line (the pen crosses it only briefly, where a horizontal line may
-// be a baseline for its whole length), so each line's middle colour is its
-// own; of those, the dark tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn& mapTurn,
+// The colour of the grid's darkest lines as on paper in full light: each
+// sample against the paper's light where it lies, the light the ink is
+// measured against, since a dim scan or a photo's falling light darkens grid
+// and pen alike. Along a vertical line the chart is mostly line (the pen
+// crosses it only briefly, where a horizontal line may be a baseline for its
+// whole length), so each line's middle colour is its own; of those, the dark
+// tenth are the large squares' lines.
+TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TSheetTurn& mapTurn,
                   const std::vector<double>& lines, double spanHalf)
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
@@ -93,6 +96,9 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn
             const int x = int(mx * maps.Scale), y = int(my * maps.Scale);
             if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
                 continue;
+            const float paper = PaperLightAt(maps, shade, x + 0.5, y + 0.5);
+            if (paper <= 0)
+                continue;
             // The line's core: the darkest pixel across it.
             int bestLo = 256;
             const uint8_t* best = nullptr;
@@ -105,7 +111,8 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TSheetTurn
                     best = p;
                 }
             }
-            auto balanced = [&](int c) { return uint8_t(std::min(255.f, best[c] * maps.Gains[size_t(c)])); };
+            const float lift = 255.f / paper;
+            auto balanced = [&](int c) { return uint8_t(std::min(255.f, best[c] * maps.Gains[size_t(c)] * lift)); };
             blues.push_back(balanced(0));
             greens.push_back(balanced(1));
             reds.push_back(balanced(2));
@@ -184,7 +191,12 @@ TPaper FindPaper(const TBitmap& source)
                      : SlantOf(degrees, perspective, maps.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
     // Both line families must agree on a millimetre within a tenth: a sheet
     // is printed on square paper, and a lone family is more likely text.
-    if (rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1) {
+    const bool gridFound = rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1;
+    // Without a grid the sheet is taken for a page some 280 mm across.
+    const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * maps.Scale
+                                     : std::max(chart.Width(), chart.Height()) / 280.0;
+    const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
+    if (gridFound) {
         paper.GridFound = true;
         paper.PxPerMmX = columns.SmallPitch * maps.Scale;
         paper.PxPerMmY = rows.SmallPitch * maps.Scale;
@@ -192,14 +204,11 @@ TPaper FindPaper(const TBitmap& source)
         TSheetTurn mapTurn = TurnOf(degrees, maps.MinChannel.Width, maps.MinChannel.Height, outMapW, outMapH);
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
-        paper.GridColour = LineColour(chart, maps, mapTurn, LinePositions(across, columns.SmallPitch),
+        paper.GridColour = LineColour(chart, maps, shade, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    // Without a grid the sheet is taken for a page some 280 mm across.
-    const double pxPerMm =
-        paper.GridFound ? std::min(paper.PxPerMmX, paper.PxPerMmY) : std::max(chart.Width(), chart.Height()) / 280.0;
-    TPlane ink = ChartInk(maps, rule, pxPerMm);
+    TPlane ink = ChartInk(maps, shade, rule);
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {

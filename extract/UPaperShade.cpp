@@ -177,3 +177,18 @@ bool TPaperShade::Row(int y, float* out) const
     }
     return true;
 }
+
+float TPaperShade::At(double x, double y) const
+{
+    if (FShade.Empty())
+        return 255.f;
+    const double fx = std::clamp(x / 2 - 0.5, 0.0, double(FShade.Width - 1));
+    const double fy = std::clamp(y / 2 - 0.5, 0.0, double(FShade.Height - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, FShade.Width - 1), y1 = std::min(y0 + 1, FShade.Height - 1);
+    const double a = FShade.At(x0, y0), b = FShade.At(x1, y0), c = FShade.At(x0, y1), d = FShade.At(x1, y1);
+    if (a == 0 || b == 0 || c == 0 || d == 0)
+        return 0.f;
+    const double ax = fx - x0, ay = fy - y0;
+    return float((a * (1 - ax) + b * ax) * (1 - ay) + (c * (1 - ax) + d * ax) * ay);
+}

@@ -20,6 +20,9 @@ public:
     // hole): nothing there can be told from the pen. True when some of the
     // row is no paper.
     bool Row(int y, float* out) const;
+    // The shade at one chart point (pixel centres at half-integers), 0 where
+    // the chart shows no paper near it.
+    float At(double x, double y) const;
 
 private:
     TPlane FShade; // at half the chart's resolution, 0 where no paper

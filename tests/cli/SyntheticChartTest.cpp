@@ -35,6 +35,7 @@ struct TLeadScore {
 TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
 {
     TLeadScore best;
+    bool found = false;
     for (int shift = -MaxShiftRows; shift <= MaxShiftRows; ++shift) {
         std::vector<std::pair<double, double>> pairs;
         size_t drawn = 0;
@@ -64,8 +65,14 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
             maxError = std::max(maxError, std::fabs(o - t - meanE));
         }
         const double snr = error > 0 ? 10 * std::log10(signal / error) : INFINITY;
-        if (snr > best.SnrDb || (signal == 0 && (best.MaxErrorMv == 0 || maxError < best.MaxErrorMv)))
-            best = {snr, double(pairs.size()) / double(drawn), maxError};
+        const double covered = double(pairs.size()) / double(drawn);
+        // A flat lead fixes no shift: the one with the least error, then the most overlap.
+        const bool better = signal > 0 ? snr > best.SnrDb
+                                       : !found || maxError < best.MaxErrorMv - 1e-9
+                                             || (maxError <= best.MaxErrorMv + 1e-9 && covered > best.Covered);
+        if (better)
+            best = {snr, covered, maxError};
+        found = true;
     }
     return best;
 }
@@ -126,6 +133,45 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     }
 }
 
+// A chart whose picture cuts the record off in its last column (a crop, a
+// scan of part of the sheet): the columns keep their 2.5 s, the last one
+// ends at the picture's edge, and each lead as far as it is printed is the
+// drawn one; beyond the edge the leads are not printed, not held or
+// stretched.
+TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
+{
+    TLeadChartSettings settings;
+    settings.Layout = "3x4";
+    const THeartSignals signals(1);
+    TLeadChart chart = DrawLeadChart(settings, signals);
+    const TExtraction whole = ExtractLeads(chart.Picture);
+    ASSERT_EQ(whole.Layout, "3x4");
+    // Cut at about 8.5 s of the record, in the last column.
+    const TPanel& last = whole.Panels[3];
+    const double cutS = 8.5;
+    const double cutX = last.Box.Left + (last.Box.Right - last.Box.Left) * (cutS - last.StartS) / (last.EndS - last.StartS);
+    chart.Picture.SetSize(int32_t(cutX), chart.Picture.Height());
+
+    const TExtraction e = ExtractLeads(chart.Picture);
+    ASSERT_EQ(e.Layout, "3x4");
+    ASSERT_EQ(e.Panels.size(), 12u);
+    for (size_t i = 0; i < e.Panels.size(); ++i) {
+        SCOPED_TRACE(std::string(LeadName(e.Panels[i].Lead)));
+        const double startS = 2.5 * double(i % 4);
+        EXPECT_NEAR(e.Panels[i].StartS, startS, 0.05);
+        EXPECT_NEAR(e.Panels[i].EndS, i % 4 == 3 ? cutS : startS + 2.5, 0.05);
+    }
+    TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+    TSignalTable out(e, RateHz);
+    for (const TLead lead : AllLeads) {
+        SCOPED_TRACE(std::string(LeadName(lead)));
+        const TLeadScore s = Score(truth, out, lead);
+        const bool cut = lead == TLead::V4 || lead == TLead::V5 || lead == TLead::V6;
+        EXPECT_NEAR(s.Covered, cut ? (cutS - 7.5) / 2.5 : 1, 0.03);
+        EXPECT_GE(s.SnrDb, 15);
+    }
+}
+
 // The drawn limb leads keep the laws an electrocardiograph's do, so that
 // the extraction's self-checks mean the same on them.
 TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
@@ -174,23 +220,26 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"LongBaselineAfterThePulse", [](TSettings& s, THeart& h) { s.Seed = 7; h = THeartSignals(7); }, 18},
         // V5's R waves reach 4 mV, up to the baseline of V4 in the row above:
         // V4 keeps its own trace, V5 its peaks.
-        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5}),
+        TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5},
+        // V3 drawn flat: its level line, as straight as a ruled one, still
+        // joins its row's trace, and V6 after it is read.
+        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
+        // No grid: the pulse's width is the time scale, read on its grey
+        // edges to a few hundredths of a pixel; what is left of that still
+        // moves the rhythm strip's end by some milliseconds.
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 13.5},
+        // JPEG at quality 40: its blocks break the pulse's uprights, which
+        // still give the gain.
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 11.5, 10, TScaleSource::Pulse, std::nullopt, 40}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 // Charts the road does not read yet (run them with
-// --gtest_also_run_disabled_tests): a flat lead, whose level line is taken
-// for a ruled line and lost with the panel after it; a sheet without a
-// grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
-// drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
-// not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
-// pixels per millimetre; a JPEG of quality 40, where V5 loses its last
-// second.
+// --gtest_also_run_disabled_tests): a chart at 50 mm/s on a sheet 530 mm
+// wide, whose grid is not found and whose pulse, 10 mm wide, is read as
+// 5 mm at twice the pixels per millimetre.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
     testing::Values(
-        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
-        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
-        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
-        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40}),
+        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -84,14 +84,20 @@ TEST(InkMap, ShadowsBordersAndBlotsAreNotTakenForPenOrPaper)
         EXPECT_GT(InkNear(paper, x, TraceRow(s, 1, x + 0.5), 1), 150) << x;
 }
 
-// Sheets in the colours printers and cameras give them: the grid found, the
-// pen inked along its whole length at least half as dark as its middle (the
-// level the ink runs read), the grid's lines and the paper far lighter.
+// Sheets in the colours printers and cameras give them, in the light a
+// scanner or camera gives them: the grid found, the pen inked along its whole
+// length at least half as dark as its middle (the level the ink runs read),
+// the grid's lines and the paper far lighter. A dim scan or a photo whose
+// light falls off across the sheet darkens grid and pen alike: the grid is
+// told from the pen by its shade against the paper around it, not against
+// white.
 TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
 {
     struct TCase {
         const char* Name;
         TColor Paper, Minor, Major, Pen;
+        double LeftLight = 1; // the light falls evenly from the left edge to the right
+        double RightLight = 1;
     };
     const TCase cases[] = {
         {"red grid", RGB(255, 255, 255), RGB(250, 200, 200), RGB(240, 90, 90), RGB(30, 30, 30)},
@@ -100,6 +106,12 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         // A photo under a warm lamp: the paper more tinted than its faint
         // grid, the pen a brownish grey.
         {"warm light", RGB(232, 204, 186), RGB(215, 195, 182), RGB(185, 170, 158), RGB(95, 80, 72)},
+        {"dim scan, grey grid, faint pen", RGB(255, 255, 255), RGB(215, 215, 215), RGB(150, 150, 150),
+         RGB(70, 70, 70), 0.6, 0.6},
+        {"photo in falling light, grey grid", RGB(255, 255, 255), RGB(215, 215, 215), RGB(150, 150, 150),
+         RGB(70, 70, 70), 1.0, 0.55},
+        {"photo in falling light, pale red grid", RGB(255, 255, 255), RGB(250, 215, 215), RGB(235, 150, 150),
+         RGB(60, 60, 60), 1.0, 0.5},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -108,6 +120,7 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         s.Minor = c.Minor;
         s.Major = c.Major;
         s.Pen = c.Pen;
+        s.Light = [&](double x, double) { return c.LeftLight + (c.RightLight - c.LeftLight) * x / s.Width; };
         const TPaper paper = FindPaper(DrawGridSheet(s));
         ASSERT_TRUE(paper.GridFound);
         std::vector<int> pen;

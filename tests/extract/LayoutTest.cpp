@@ -37,8 +37,13 @@ std::vector<TLayoutRow> Sheet(int panelRows, int columns, int strips)
 std::string Leads(const TLayout& layout)
 {
     std::string text;
-    for (const TLayoutPanel& p : layout.Panels)
-        text += (text.empty() ? "" : " ") + std::string(LeadName(p.Lead)) + (p.Rhythm ? "*" : "");
+    for (const TLayoutPanel& p : layout.Panels) {
+        if (!text.empty())
+            text += ' ';
+        text += LeadName(p.Lead);
+        if (p.Rhythm)
+            text += '*';
+    }
     return text;
 }
 
@@ -170,6 +175,42 @@ TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
             EXPECT_DOUBLE_EQ(off.Left, top.Left);
             EXPECT_DOUBLE_EQ(off.Right, top.Right);
             EXPECT_DOUBLE_EQ(off.ZeroX, Start);
+        }
+    }
+}
+
+// A picture that cuts the record off at its edge: the columns keep their
+// 2.5 s (the marks the picture still shows are where time puts them), the
+// panel at the edge ends there, and a column wholly beyond it is no panel
+// (its lead is not printed), however much of the record is left.
+TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
+{
+    struct TCase {
+        double CutS;
+        const char* Leads; // of the panel rows and the strip
+    };
+    const TCase cases[] = {
+        {9.2, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {8.3, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {6.1, "I aVR V1 II aVL V2 III aVF V3 II*"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.CutS);
+        std::vector<TLayoutRow> rows = Sheet(3, 4, 1);
+        const double edge = Start + c.CutS * PxPerSecond;
+        for (TLayoutRow& row : rows) {
+            row.PictureRight = edge;
+            row.EndX = edge;
+            std::erase_if(row.Marks, [&](double m) { return m >= edge; });
+        }
+        const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+        ASSERT_EQ(layout.Name, "3x4+1");
+        EXPECT_EQ(Leads(layout), c.Leads);
+        for (const TLayoutPanel& p : layout.Panels) {
+            const double left = p.Rhythm ? 0 : 2.5 * p.Column;
+            EXPECT_NEAR(TimeOf(p, p.Left), left, 1e-9);
+            EXPECT_NEAR(TimeOf(p, p.Right), std::min(c.CutS, p.Rhythm ? 10 : left + 2.5), 1e-9);
+            EXPECT_FALSE(p.MeetsRight && TimeOf(p, p.Right) >= c.CutS);
         }
     }
 }
