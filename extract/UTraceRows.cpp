@@ -225,12 +225,15 @@ std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, doub
     std::vector<TTraceRow> rows;
     std::vector<int32_t> lengths;
     for (const int y : peaks) {
-        // A pen crosses the line of its baseline as thin runs; a shadow or a
-        // block of print as tall ones.
+        // A pen passes near its baseline as thin runs; a shadow or a block of
+        // print lies on it as tall ones. Near, not across: a thin pen
+        // wanders off the line, where a thick one (a noisy lead drawn dense)
+        // still covers it, and would outvote it.
         lengths.clear();
+        const int near = std::max(1, int(std::lround(RowSmoothMm * pxPerMmY)));
         for (int x = 0; x < runs.Width; ++x)
             for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i)
-                if (longRun[size_t(i)] && runs.Runs[size_t(i)].Top <= y && runs.Runs[size_t(i)].Bottom > y)
+                if (longRun[size_t(i)] && runs.Runs[size_t(i)].Top <= y + near && runs.Runs[size_t(i)].Bottom > y - near)
                     lengths.push_back(runs.Runs[size_t(i)].Length());
         if (lengths.empty())
             continue;
