@@ -157,13 +157,14 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     };
     // The falling upright's last columns may run on into the trace, or hold
     // its faint edge: they are the pulse's as long as they reach its top or
-    // stand on its foot taller than a line.
+    // stand on its foot taller than a line, faint ink counted.
     int right = fall.Right;
     while (right < runs.Width) {
         bool reaches = false;
         for (const TColumnRun& r : runs.Column(right))
-            reaches = reaches || (r.Length() > MaxLineMm * pxPerMmY
-                                  && (std::abs(r.Top - top) <= same || std::abs(r.Bottom - fall.Bottom) <= same));
+            reaches = reaches || (r.ReachBottom() - r.ReachTop() > MaxLineMm * pxPerMmY
+                                  && (std::abs(r.ReachTop() - top) <= same
+                                      || std::abs(r.ReachBottom() - fall.Bottom) <= same));
         if (!reaches)
             break;
         ++right;

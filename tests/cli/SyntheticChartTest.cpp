@@ -230,6 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Dpi100", [](TSettings& s, THeart&) { s.Dpi = 100; }, 13},
         TCase{"ThinPen", [](TSettings& s, THeart&) { s.PenMm = 0.15; }, 20},
         TCase{"FaintPrint", [](TSettings& s, THeart&) { s.InkDarkness = 0.45; }, 18},
+        // Both: the thin strokes' crossings between columns fall under half
+        // the pen's darkness.
+        TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 15},
         TCase{"Dpi150Jpeg70", [](TSettings& s, THeart&) { s.Dpi = 150; }, 15, 10, TScaleSource::Pulse, std::nullopt, 70},
         TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
         TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
@@ -247,18 +250,10 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 13.5},
         // JPEG at quality 40: its blocks break the pulse's uprights, which
         // still give the gain.
-        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 11.5, 10, TScaleSource::Pulse, std::nullopt, 40}),
-    [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
-
-// Charts the road does not read yet (run them with
-// --gtest_also_run_disabled_tests): a chart at 50 mm/s on a sheet 530 mm
-// wide, whose grid is not found and whose pulse, 10 mm wide, is read as
-// 5 mm at twice the pixels per millimetre; a print both thin and faint,
-// which loses its last column (V4 to V6), though either alone is read.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
-    testing::Values(
-        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
-        TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 17}),
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 11.5, 10, TScaleSource::Pulse, std::nullopt, 40},
+        // 50 mm/s on a sheet 530 mm wide, the grid seen only in its 5 mm
+        // lines: over a hundred of them across, yet they are not millimetres.
+        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 20}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -43,6 +43,24 @@ TTakenTrace TakeAll(const TInkRuns& runs)
     return t;
 }
 
+// A pen `width` pixels wide drawn along the polyline, each pixel darkened
+// by how near its centre lies to the line, over a smoothed edge a pixel
+// wide (as renderers smooth a line).
+void Stroke(TPlane& ink, const std::vector<TPointD>& line, double width)
+{
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x) {
+            double nearest = INFINITY;
+            for (size_t k = 1; k < line.size(); ++k) {
+                const TPointD a = line[k - 1], b = line[k];
+                const double dx = b.X - a.X, dy = b.Y - a.Y, px = x + 0.5, py = y + 0.5;
+                const double t = std::clamp(((px - a.X) * dx + (py - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                nearest = std::min(nearest, std::hypot(px - a.X - t * dx, py - a.Y - t * dy));
+            }
+            ink.Row(y)[x] = uint8_t(std::lround(255 * std::clamp(width / 2 + 0.5 - nearest, 0.0, 1.0)));
+        }
+}
+
 constexpr double PxPerMm = 10;
 
 } // namespace
@@ -173,8 +191,9 @@ TEST(TraceFollow, ATraceThroughANameGoesOn)
         EXPECT_GE(taken[size_t(x)], 0) << x;
 }
 
-// A pulse whose falling stroke fades over a last column that no longer
-// reaches its top: that column is still the pulse's, not the trace's start.
+// A pulse whose falling stroke fades over its last columns, which no longer
+// reach its top (the last one holds full ink only in a short piece, the rest
+// down to the foot faint): they are still the pulse's, not the trace's start.
 TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
 {
     std::vector<std::vector<TColumnRun>> columns(120);
@@ -186,14 +205,15 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
     for (int x = 47; x < 50; ++x)
         columns[size_t(x)].push_back({99, 202}); // fall
     columns[50].push_back({170, 202});           // its faint edge
-    Flat(columns, 51, 120, 200);
+    columns[51].push_back({180, 186, 0, 16});     // fainter still
+    Flat(columns, 52, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
     const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
 
     ASSERT_TRUE(p.Found);
     EXPECT_NEAR(p.HeightPx(), 100, 2);
-    EXPECT_EQ(p.Right, 51);
+    EXPECT_EQ(p.Right, 52);
 }
 
 // A deep S of the upper row runs into the lower row's tall R: in the
@@ -282,4 +302,41 @@ TEST(TracePoints, ANearVerticalStrokeKeepsThePensOrder)
         EXPECT_GE(ys[k], ys[k - 1]) << k;
     for (size_t k = 1; k < points.size(); ++k)
         ASSERT_GE(points[k].X, points[k - 1].X);
+}
+
+// A QRS drawn with a pen thinner than a pixel on a coarse sheet (70 dpi,
+// rows 40 mm apart): where its uprights cross from one column to the next,
+// and at the R's tip between two columns, each column holds only part of
+// the pen's ink, under half its darkness. The trace still goes up to the
+// R's tip and down to the S, rather than cutting across its foot.
+TEST(TracePoints, AThinPensUprightsReachTheirTips)
+{
+    TPlane ink(60, 120, 0);
+    Stroke(ink, {{0, 90.5}, {24.5, 90.5}, {26, 45.5}, {27.5, 100.5}, {29, 90.5}, {60, 90.5}}, 0.45);
+    const TInkRuns runs = FindInkRuns(ink);
+    constexpr double CoarsePxPerMm = 2.76;
+    TFollowBand band;
+    band.Y = 90;
+    band.Top = band.Y - 40 * CoarsePxPerMm; // the neighbouring rows' baselines
+    band.Bottom = band.Y + 40 * CoarsePxPerMm;
+    band.Left = 0;
+    band.Right = 60;
+    const std::vector<int32_t> chosen = FollowTrace(runs, band, CoarsePxPerMm, CoarsePxPerMm);
+    TTakenTrace trace;
+    trace.Columns.resize(chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i] >= 0)
+            trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+
+    const std::vector<TPointD> points = TracePoints(trace, ink, runs, 1);
+
+    double top = INFINITY, bottom = -INFINITY;
+    for (const TPointD& p : points) {
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    EXPECT_NEAR(top, 45.5, 1);
+    EXPECT_NEAR(bottom, 100.5, 1);
+    for (int x : {0, 59})
+        EXPECT_GE(chosen[size_t(x)], 0) << x;
 }
