@@ -16,6 +16,9 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
 
+// No chart sheet is a metre long: 10 s at 50 mm/s fill half of one.
+constexpr double MaxSheetMm = 1000;
+
 // A sheet photographed at a slant: the canvas holds the chart's corners
 // made flat and turned.
 TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, int width, int height, int& outWidth,
@@ -66,6 +69,34 @@ TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& out
     return turn;
 }
 
+// What the grid search found on one map of the chart.
+struct TGridSearch {
+    int Scale = 1; // chart pixels per map pixel
+    int MapWidth = 0;
+    int MapHeight = 0;
+    TProfile Down;
+    TProfile Across;
+    TGridPitch Rows;
+    TGridPitch Columns;
+    TPerspective Perspective;
+
+    // Both line families must agree on a millimetre within a tenth: a sheet
+    // is printed on square paper, and a lone family is more likely text.
+    bool Found() const { return Rows.Found && Columns.Found && std::abs(Rows.SmallPitch / Columns.SmallPitch - 1) < 0.1; }
+    // Lines of one kind only, so few along the sheet's longer side that they
+    // may be 5 mm apart on a sheet under a metre long, the millimetres
+    // between them too fine for this map (a millimetre grid puts more lines
+    // than that across any page).
+    bool MayHideSmallSquares() const
+    {
+        if (Rows.FiveFold || Columns.FiveFold)
+            return false;
+        const double lines = std::max(double(Down.Values.size()) / Down.BinsPerPixel / Rows.LinePeriod,
+                                      double(Across.Values.size()) / Across.BinsPerPixel / Columns.LinePeriod);
+        return lines <= MaxSheetMm / 5;
+    }
+};
+
 // The colour of the grid's darkest lines as on paper in full light: each
 // sample against the paper's light where it lies, the light the ink is
 // measured against, since a dim scan or a photo's falling light darkens grid
@@ -73,13 +104,13 @@ TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& out
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
 // tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TSheetTurn& mapTurn,
-                  const std::vector<double>& lines, double spanHalf)
+TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridSearch& grid,
+                  const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
-    const double cx = maps.MinChannel.Width / 2.0, cy = maps.MinChannel.Height / 2.0;
+    const double cx = grid.MapWidth / 2.0, cy = grid.MapHeight / 2.0;
     // Some sixty lines, a point every few pixels along each, are plenty.
-    const double step = 4.0 / maps.Scale;
+    const double step = 4.0 / grid.Scale;
     const size_t every = std::max<size_t>(1, lines.size() / 60);
     std::vector<TColor> lineColours;
     std::vector<uint8_t> reds, greens, blues;
@@ -93,7 +124,7 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
             const double fx = u * c + v * s, fy = -u * s + v * c;
             const double d = 1 / (1 - mapTurn.P * fx - mapTurn.Q * fy);
             const double mx = cx + fx * d, my = cy + fy * d;
-            const int x = int(mx * maps.Scale), y = int(my * maps.Scale);
+            const int x = int(mx * grid.Scale), y = int(my * grid.Scale);
             if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
                 continue;
             const float paper = PaperLightAt(maps, shade, x + 0.5, y + 0.5);
@@ -132,42 +163,25 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
     return lineColours[lineColours.size() / 10];
 }
 
-} // namespace
-
-TPointD TSheetTurn::ToChart(TPointD straight) const
+TGridSearch SearchGrid(const TPlane& printed, int scale, double degrees)
 {
-    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
-    const double u = straight.X - OutCentreX, v = straight.Y - OutCentreY;
-    const double x = u * c + v * s, y = -u * s + v * c;
-    const double d = 1 / (1 - P * x - Q * y);
-    return {CentreX + x * d, CentreY + y * d};
-}
-
-TPointD TSheetTurn::ToStraight(TPointD chart) const
-{
-    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
-    const double w = 1 + P * (chart.X - CentreX) + Q * (chart.Y - CentreY);
-    const double dx = (chart.X - CentreX) / w, dy = (chart.Y - CentreY) / w;
-    return {OutCentreX + dx * c - dy * s, OutCentreY + dx * s + dy * c};
-}
-
-TPaper FindPaper(const TBitmap& source)
-{
-    const TBitmap chart = source.PixelFormat() == TPixelFormat::pf24bit ? source : ConvertTo24(source);
-    TPaper paper;
-    const TChartMaps maps = ReadChartMaps(chart);
-    const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
-    const double degrees = FindTurn(printed);
-
-    TProfile down = LineProfile(printed, degrees, false);
-    TProfile across = LineProfile(printed, degrees, true);
-    TGridPitch rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
-    TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+    TGridSearch grid;
+    grid.Scale = scale;
+    grid.MapWidth = printed.Width;
+    grid.MapHeight = printed.Height;
+    TProfile& down = grid.Down;
+    TProfile& across = grid.Across;
+    TGridPitch& rows = grid.Rows;
+    TGridPitch& columns = grid.Columns;
+    TPerspective& perspective = grid.Perspective;
+    down = LineProfile(printed, degrees, false);
+    across = LineProfile(printed, degrees, true);
+    rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
+    columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
     // Square paper whose two families of lines disagree on a millimetre was
     // photographed at a slant: its squares shrink towards the far edge.
     // A strong slant smears the pitch over the whole sheet until a family
     // is not found at all; the middle of the picture still shows it.
-    TPerspective perspective;
     if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
         const TPlane middle = MiddleOf(printed);
         const TProfile middleDown = LineProfile(middle, degrees, false);
@@ -198,26 +212,72 @@ TPaper FindPaper(const TBitmap& source)
             rows.SmallPitch = rows.LinePeriod / 5;
     }
 
+    return grid;
+}
+
+} // namespace
+
+TPointD TSheetTurn::ToChart(TPointD straight) const
+{
+    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
+    const double u = straight.X - OutCentreX, v = straight.Y - OutCentreY;
+    const double x = u * c + v * s, y = -u * s + v * c;
+    const double d = 1 / (1 - P * x - Q * y);
+    return {CentreX + x * d, CentreY + y * d};
+}
+
+TPointD TSheetTurn::ToStraight(TPointD chart) const
+{
+    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
+    const double w = 1 + P * (chart.X - CentreX) + Q * (chart.Y - CentreY);
+    const double dx = (chart.X - CentreX) / w, dy = (chart.Y - CentreY) / w;
+    return {OutCentreX + dx * c - dy * s, OutCentreY + dx * s + dy * c};
+}
+
+TPaper FindPaper(const TBitmap& source)
+{
+    const TBitmap chart = source.PixelFormat() == TPixelFormat::pf24bit ? source : ConvertTo24(source);
+    TPaper paper;
+    const TChartMaps maps = ReadChartMaps(chart);
+    const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
+    const double degrees = FindTurn(printed);
+
+    TGridSearch grid = SearchGrid(printed, maps.Scale, degrees);
+    // The maps keep a 280 mm sheet's small squares some four map pixels
+    // apart; a wider sheet's fall below what the pitch search resolves, and
+    // its large squares alone may pass for millimetres, or no grid shows.
+    // A map at half the scale shows them; it is taken when it sees both
+    // kinds of lines, or a grid where the maps saw none.
+    if (maps.Scale > 1 && (!grid.Found() || grid.MayHideSmallSquares())) {
+        const TMinMap finer = MinMapAt(maps, maps.Scale / 2);
+        TGridSearch again = SearchGrid(PrintedMap(finer.MinChannel, finer.LightMin, finer.Scale), finer.Scale, degrees);
+        if (again.Found() && (!grid.Found() || again.Rows.FiveFold || again.Columns.FiveFold))
+            grid = std::move(again);
+    }
+    const TProfile& down = grid.Down;
+    const TProfile& across = grid.Across;
+    const TGridPitch& rows = grid.Rows;
+    const TGridPitch& columns = grid.Columns;
+    const TPerspective& perspective = grid.Perspective;
+
     int outWidth = 0, outHeight = 0;
     paper.Turn = perspective.Flat()
                      ? TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight)
-                     : SlantOf(degrees, perspective, maps.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
-    // Both line families must agree on a millimetre within a tenth: a sheet
-    // is printed on square paper, and a lone family is more likely text.
-    const bool gridFound = rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1;
+                     : SlantOf(degrees, perspective, grid.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
+    const bool gridFound = grid.Found();
     // Without a grid the sheet is taken for a page some 280 mm across.
-    const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * maps.Scale
+    const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
     const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
     if (gridFound) {
         paper.GridFound = true;
-        paper.PxPerMmX = columns.SmallPitch * maps.Scale;
-        paper.PxPerMmY = rows.SmallPitch * maps.Scale;
+        paper.PxPerMmX = columns.SmallPitch * grid.Scale;
+        paper.PxPerMmY = rows.SmallPitch * grid.Scale;
         int outMapW = 0, outMapH = 0;
-        TSheetTurn mapTurn = TurnOf(degrees, maps.MinChannel.Width, maps.MinChannel.Height, outMapW, outMapH);
+        TSheetTurn mapTurn = TurnOf(degrees, grid.MapWidth, grid.MapHeight, outMapW, outMapH);
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
-        paper.GridColour = LineColour(chart, maps, shade, mapTurn, LinePositions(across, columns.SmallPitch),
+        paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
