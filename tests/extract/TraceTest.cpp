@@ -216,6 +216,67 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
     EXPECT_EQ(p.Right, 52);
 }
 
+// A pulse printed lighter than the trace, in a photo's uneven light: its
+// uprights dip under the cut for most of a millimetre, where their ink
+// stays faint. They are whole, the pulse 10 mm tall on its foot; where the
+// gap is paper, the pen left it there and the upright ends.
+TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
+{
+    struct TCase {
+        const char* What;
+        uint16_t FaintBelow; // of the upper piece, rows
+        bool Whole;
+    } cases[] = {
+        {"faint ink between the pieces", 8, true},
+        {"paper between the pieces", 0, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::vector<TColumnRun>> columns(120);
+        Flat(columns, 0, 10, 200);
+        for (int x : {10, 11, 12, 47, 48, 49}) {
+            columns[size_t(x)].push_back({99, 150, 0, c.FaintBelow}); // 0.8 mm under the cut
+            columns[size_t(x)].push_back({158, 202});
+        }
+        for (int x = 13; x < 47; ++x)
+            columns[size_t(x)].push_back({99, 102});
+        Flat(columns, 50, 120, 200);
+        const TInkRuns runs = Sheet(columns, 300);
+
+        const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+
+        if (c.Whole) {
+            ASSERT_TRUE(p.Found) << c.What;
+            EXPECT_NEAR(p.HeightPx(), 100, 2) << c.What;
+            EXPECT_NEAR(p.FootY, 200, 2) << c.What;
+        } else {
+            EXPECT_TRUE(!p.Found || p.FootY < 160) << c.What;
+        }
+    }
+}
+
+// An upright's edge column, half covered, breaks into short pieces with
+// faint ink between while the column beside it holds the stroke whole:
+// those are the stroke's edge, not a dip of the stroke, and the rise's
+// place is its whole columns'.
+TEST(Pulse, AnUprightsBrokenEdgeIsNotJoined)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    columns[10] = {{99, 120, 0, 5}, {125, 150, 0, 5}, {155, 180, 0, 5}, {185, 202}};
+    for (int x : {11, 12, 47, 48, 49})
+        columns[size_t(x)].push_back({99, 202});
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_EQ(p.RiseX, 12);
+    EXPECT_EQ(p.FallX, 48.5);
+}
+
 // A deep S of the upper row runs into the lower row's tall R: in the
 // columns where their ink is one run, each row keeps its own stroke on to
 // where its flanks' lines meet, not only what its own columns show.
