@@ -33,10 +33,13 @@ constexpr double SpeedSnap = 0.12;
 // (A4 and US letter, landscape), which sizes what to look for until the
 // pulse gives the scale.
 constexpr double PageWidthMm = 280;
-// Where a row's pulse may lie about the row's densest line: its top at most
-// this far above (2 mV at 10 mm/mV, 1 mV at 20), its foot this far below.
+// Where a row's pulse may lie about the row's densest line (its baseline):
+// its top at most this far above (2 mV at 10 mm/mV, 1 mV at 20); its foot
+// within this far of the line, and within this share of the way to a
+// neighbouring row's line (rows of a 12x1 sheet stand 15 mm apart).
 constexpr double PulseReachMm = 22;
 constexpr double PulseFootMm = 4;
+constexpr double PulseFootShare = 0.25;
 // How far beyond its neighbours' baselines a row's trace is followed, and
 // how far out at the top and bottom of the sheet.
 constexpr double NeighbourMarginMm = 1;
@@ -333,11 +336,19 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     for (size_t k = 0; k < rows.size(); ++k) {
         // The pulse stands on its row's baseline and rises at most 2 mV at
         // 10 mm/mV; the next row's pulse may stand within the same reach.
-        double above = 0, below = 0;
-        RowBounds(rows, k, sy, runs.Height, above, below);
-        above = std::max(above, rows[k].Row.Y - PulseReachMm * sy);
-        below = std::min(below, rows[k].Row.Y + PulseFootMm * sy);
-        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
+        const double y = rows[k].Row.Y;
+        TPulseWindow window;
+        RowBounds(rows, k, sy, runs.Height, window.Above, window.Below);
+        window.Above = std::max(window.Above, y - PulseReachMm * sy);
+        window.Below = std::min(window.Below, y + PulseFootMm * sy);
+        double foot = PulseFootMm * sy;
+        if (k > 0)
+            foot = std::min(foot, PulseFootShare * (y - rows[k - 1].Row.Y));
+        if (k + 1 < rows.size())
+            foot = std::min(foot, PulseFootShare * (rows[k + 1].Row.Y - y));
+        window.FootAbove = y - foot;
+        window.FootBelow = y + foot;
+        rows[k].Pulse = FindPulse(runs, window, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);
     out.PxPerMmX = scale.PxPerMmX;

@@ -200,9 +200,10 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
 
 } // namespace
 
-TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
+TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
                  double pxPerMmY, const TPlane* ink)
 {
+    const double above = window.Above, below = window.Below;
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
     const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
     const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
@@ -217,7 +218,10 @@ TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int
                 const double width = ups[j].X - ups[i].X;
                 if (width < minWidth || width > maxWidth || std::abs(ups[i].Top - ups[j].Top) > same)
                     continue;
-                if (std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY)) {
+                // A rectangle standing off the row's baseline is another
+                // thing's (a box of the grid, the next row's pulse).
+                std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY);
+                if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow) {
                     p->AtEnd = atEnd;
                     return *p;
                 }

@@ -209,7 +209,7 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
     Flat(columns, 52, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
-    const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
 
     ASSERT_TRUE(p.Found);
     EXPECT_NEAR(p.HeightPx(), 100, 2);
@@ -242,7 +242,7 @@ TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
         Flat(columns, 50, 120, 200);
         const TInkRuns runs = Sheet(columns, 300);
 
-        const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+        const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
 
         if (c.Whole) {
             ASSERT_TRUE(p.Found) << c.What;
@@ -270,11 +270,42 @@ TEST(Pulse, AnUprightsBrokenEdgeIsNotJoined)
     Flat(columns, 50, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
-    const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
 
     ASSERT_TRUE(p.Found);
     EXPECT_EQ(p.RiseX, 12);
     EXPECT_EQ(p.FallX, 48.5);
+}
+
+// A rectangle standing 5 mm above the row's baseline (a box of a
+// photographed grid, a pulse of the row above) comes first along the row:
+// the pulse is the one whose foot stands on the baseline.
+TEST(Pulse, ARectangleOffTheBaselineIsNotThePulse)
+{
+    std::vector<std::vector<TColumnRun>> columns(140);
+    Flat(columns, 0, 140, 200);
+    auto rectangle = [&](int left, int32_t top, int32_t foot) {
+        for (int x = left; x < left + 3; ++x)
+            columns[size_t(x)].push_back({top, foot});
+        for (int x = left + 3; x < left + 37; ++x)
+            columns[size_t(x)].insert(columns[size_t(x)].begin(), TColumnRun{top, top + 3});
+        for (int x = left + 37; x < left + 40; ++x)
+            columns[size_t(x)].push_back({top, foot});
+    };
+    rectangle(10, 99, 152);
+    for (int x = 10; x < 50; ++x)
+        std::sort(columns[size_t(x)].begin(), columns[size_t(x)].end(),
+                  [](const TColumnRun& a, const TColumnRun& b) { return a.Top < b.Top; });
+    for (int x = 60; x < 100; ++x)
+        columns[size_t(x)].clear();
+    rectangle(60, 99, 202);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240, 190, 210}, 0, 140, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_NEAR(p.RiseX, 61.5, 1);
 }
 
 // A deep S of the upper row runs into the lower row's tall R: in the
