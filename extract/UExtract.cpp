@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr double PulseS = 0.2;
 // Gains and speeds printers use; a pulse within these shares of one is taken as it.
 constexpr double UsualGains[] = {5, 10, 20};
 constexpr double GainSnap = 0.04;
+// A pulse further than this share from every usual gain was measured wrong
+// (an upright in pieces) or is no pulse: its gain is not taken.
+constexpr double GainUsualShare = 0.15;
 constexpr double UsualSpeeds[] = {12.5, 25, 50};
 constexpr double SpeedSnap = 0.12;
 // A sheet without a grid: a page is about this many millimetres across
@@ -116,6 +121,7 @@ struct TScale {
     double Gain = DefaultGain;
     TScaleSource SpeedSource = TScaleSource::Default;
     TScaleSource GainSource = TScaleSource::Default;
+    std::optional<double> PulseGainNotTaken;
 };
 
 TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TExtractOptions& options,
@@ -131,11 +137,25 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
     if (paper.GridFound) {
         s.PxPerMmX = paper.PxPerMmX;
         s.PxPerMmY = paper.PxPerMmY;
-        if (!heights.empty()) {
-            s.Gain = Snap(Median(heights) / s.PxPerMmY / PulseMv, UsualGains, GainSnap);
+        // Only pulses of a usual gain are pulses read right.
+        std::vector<double> gains, usualGains, usualWidths;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            const double gain = heights[i] / s.PxPerMmY / PulseMv;
+            gains.push_back(gain);
+            if (std::any_of(std::begin(UsualGains), std::end(UsualGains),
+                            [&](double u) { return std::abs(gain / u - 1) <= GainUsualShare; })) {
+                usualGains.push_back(gain);
+                usualWidths.push_back(widths[i]);
+            }
+        }
+        if (usualGains.empty()) {
+            if (!gains.empty())
+                s.PulseGainNotTaken = Median(gains);
+        } else {
+            s.Gain = Snap(Median(usualGains), UsualGains, GainSnap);
             s.GainSource = TScaleSource::Pulse;
             // A pulse of no usual width is a printer's own shape, not a speed.
-            const double speed = Median(widths) / s.PxPerMmX / PulseS;
+            const double speed = Median(usualWidths) / s.PxPerMmX / PulseS;
             const double snapped = Snap(speed, UsualSpeeds, SpeedSnap);
             if (snapped != speed) {
                 s.Speed = snapped;
@@ -357,6 +377,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GainMmPerMv = scale.Gain;
     out.SpeedSource = scale.SpeedSource;
     out.GainSource = scale.GainSource;
+    if (!options.GainMmPerMv)
+        out.PulseGainNotTaken = scale.PulseGainNotTaken;
     clock.Done("pulse");
 
     FollowRows(rows, paper, runs, scale, labels);
