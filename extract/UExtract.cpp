@@ -287,10 +287,11 @@ double InkShare(const TRowWork& row, double left, double right)
     return all > 0 ? double(inked) / all : 0;
 }
 
-// Where the picture's right edge crosses the straightened sheet's row y.
-double PictureRightAt(const TSheetTurn& turn, int width, int height, double y)
+// Where the picture's edge at chart column x crosses the straightened
+// sheet's row y.
+double PictureEdgeAt(const TSheetTurn& turn, double x, int height, double y)
 {
-    const TPointD a = turn.ToStraight({double(width), 0}), b = turn.ToStraight({double(width), double(height)});
+    const TPointD a = turn.ToStraight({x, 0}), b = turn.ToStraight({x, double(height)});
     return b.Y == a.Y ? a.X : a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y);
 }
 
@@ -394,7 +395,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         r.StartX = w.StartX;
         r.StartFromPulse = w.Pulse.Found && !w.Pulse.AtEnd;
         r.EndX = w.EndX;
-        r.PictureRight = PictureRightAt(paper.Turn, chart.Width(), chart.Height(), w.Row.Y);
+        r.PictureLeft = PictureEdgeAt(paper.Turn, 0, chart.Height(), w.Row.Y);
+        r.PictureRight = PictureEdgeAt(paper.Turn, chart.Width(), chart.Height(), w.Row.Y);
         r.Marks = w.Marks.Bars;
         r.Marks.insert(r.Marks.end(), w.Marks.Breaks.begin(), w.Marks.Breaks.end());
         layoutRows.push_back(std::move(r));

@@ -426,9 +426,10 @@ TEST_F(ExtractTest, APulseOfNoUsualGainIsNotTaken)
 
 // Every panel keeps its place in the record when the speed is given: at
 // 50 mm/s the panels' beats are matched against the rhythm strip's as at
-// 25, and each lead is the one read at 25 mm/s at half the times. Not yet:
-// aVL (its QRS a tenth of a millivolt) is placed 0.14 s early.
-TEST_F(ExtractTest, DISABLED_EveryPanelKeepsItsPlaceAtAGivenSpeed)
+// 25, and each lead is the one read at 25 mm/s at half the times. aVL's QRS
+// is a tenth of a millivolt: read twice as fast its T waves fill the QRS
+// band, and its beats line up half a period early as well as late.
+TEST_F(ExtractTest, EveryPanelKeepsItsPlaceAtAGivenSpeed)
 {
     ASSERT_EQ(RunTool({"sample", Path("s.bmp"), "--layout", "3x4+1"}, Dir).Status, 0);
     ASSERT_EQ(Run({Path("s.bmp"), "--output", Path("own.csv")}).Status, 0);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -133,42 +134,61 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     }
 }
 
-// A chart whose picture cuts the record off in its last column (a crop, a
-// scan of part of the sheet): the columns keep their 2.5 s, the last one
-// ends at the picture's edge, and each lead as far as it is printed is the
-// drawn one; beyond the edge the leads are not printed, not held or
-// stretched.
+// The columns [from, to) of a 24-bit picture.
+TBitmap PictureColumns(const TBitmap& picture, int32_t from, int32_t to)
+{
+    TBitmap part(to - from, picture.Height(), TPixelFormat::pf24bit, true);
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        std::copy_n(picture.ScanLineRead(y) + 3 * size_t(from), 3 * size_t(to - from), part.ScanLine(y));
+    return part;
+}
+
+// A chart whose picture cuts the record off (a crop, a scan of part of the
+// sheet, a photo): the columns keep their 2.5 s, a column ends at the
+// picture's edge, and each lead as far as it is printed is the drawn one;
+// beyond the edge the leads are not printed, not held or stretched. Cut at
+// the left, the pulses go with it, and the record ends where the rows do.
 TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
 {
     TLeadChartSettings settings;
     settings.Layout = "3x4";
     const THeartSignals signals(1);
-    TLeadChart chart = DrawLeadChart(settings, signals);
+    const TLeadChart chart = DrawLeadChart(settings, signals);
     const TExtraction whole = ExtractLeads(chart.Picture);
     ASSERT_EQ(whole.Layout, "3x4");
-    // Cut at about 8.5 s of the record, in the last column.
-    const TPanel& last = whole.Panels[3];
-    const double cutS = 8.5;
-    const double cutX = last.Box.Left + (last.Box.Right - last.Box.Left) * (cutS - last.StartS) / (last.EndS - last.StartS);
-    chart.Picture.SetSize(int32_t(cutX), chart.Picture.Height());
-
-    const TExtraction e = ExtractLeads(chart.Picture);
-    ASSERT_EQ(e.Layout, "3x4");
-    ASSERT_EQ(e.Panels.size(), 12u);
-    for (size_t i = 0; i < e.Panels.size(); ++i) {
-        SCOPED_TRACE(std::string(LeadName(e.Panels[i].Lead)));
-        const double startS = 2.5 * double(i % 4);
-        EXPECT_NEAR(e.Panels[i].StartS, startS, 0.05);
-        EXPECT_NEAR(e.Panels[i].EndS, i % 4 == 3 ? cutS : startS + 2.5, 0.05);
-    }
-    TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
-    TSignalTable out(e, RateHz);
-    for (const TLead lead : AllLeads) {
-        SCOPED_TRACE(std::string(LeadName(lead)));
-        const TLeadScore s = Score(truth, out, lead);
-        const bool cut = lead == TLead::V4 || lead == TLead::V5 || lead == TLead::V6;
-        EXPECT_NEAR(s.Covered, cut ? (cutS - 7.5) / 2.5 : 1, 0.03);
-        EXPECT_GE(s.SnrDb, 15);
+    // The chart column at time t of the record, by the first row's panels.
+    const auto columnAt = [&](double t) {
+        const TPanel& p = whole.Panels[size_t(std::min(3, int(t / 2.5)))];
+        return int32_t(p.Box.Left + (p.Box.Right - p.Box.Left) * (t - p.StartS) / (p.EndS - p.StartS));
+    };
+    struct TCut {
+        double FromS, ToS; // 0 and 10: the picture's own edge
+    };
+    for (const TCut c : {TCut{0, 8.5}, TCut{1.3, 10}}) {
+        SCOPED_TRACE(std::to_string(c.FromS) + " to " + std::to_string(c.ToS));
+        const int32_t from = c.FromS > 0 ? columnAt(c.FromS) : 0;
+        const int32_t to = c.ToS < 10 ? columnAt(c.ToS) : chart.Picture.Width();
+        const TExtraction e = ExtractLeads(PictureColumns(chart.Picture, from, to));
+        ASSERT_EQ(e.Layout, "3x4");
+        ASSERT_EQ(e.Panels.size(), 12u);
+        for (size_t i = 0; i < e.Panels.size(); ++i) {
+            SCOPED_TRACE(std::string(LeadName(e.Panels[i].Lead)));
+            const double startS = 2.5 * double(i % 4);
+            EXPECT_NEAR(e.Panels[i].StartS, std::max(startS, c.FromS), 0.05);
+            EXPECT_NEAR(e.Panels[i].EndS, std::min(startS + 2.5, c.ToS), 0.05);
+        }
+        TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+        TSignalTable out(e, RateHz);
+        for (const TLead lead : AllLeads) {
+            SCOPED_TRACE(std::string(LeadName(lead)));
+            const TLeadScore s = Score(truth, out, lead);
+            const auto panel = std::find_if(e.Panels.begin(), e.Panels.end(), [&](const TPanel& p) { return p.Lead == lead; });
+            ASSERT_NE(panel, e.Panels.end());
+            const double startS = 2.5 * double((panel - e.Panels.begin()) % 4);
+            const double shown = std::min(startS + 2.5, c.ToS) - std::max(startS, c.FromS);
+            EXPECT_NEAR(s.Covered, shown / 2.5, 0.03);
+            EXPECT_GE(s.SnrDb, 15);
+        }
     }
 }
 
