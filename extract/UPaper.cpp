@@ -178,6 +178,19 @@ TPaper FindPaper(const TBitmap& source)
         }
     }
 
+    // Lines as far apart both ways on square paper are one kind of line.
+    // Fewer than sixty across a side can only be 5 mm apart; more, along a
+    // sheet wider than 300 mm (a fast paper speed), could be either, so the
+    // side that can tell says it for both.
+    if (rows.Found && columns.Found && std::abs(rows.LinePeriod / columns.LinePeriod - 1) < SquareAgreement) {
+        const bool rowsLarge = rows.SmallPitch < 0.5 * rows.LinePeriod;
+        const bool columnsLarge = columns.SmallPitch < 0.5 * columns.LinePeriod;
+        if (rowsLarge && !columnsLarge)
+            columns.SmallPitch = columns.LinePeriod / 5;
+        else if (columnsLarge && !rowsLarge)
+            rows.SmallPitch = rows.LinePeriod / 5;
+    }
+
     int outWidth = 0, outHeight = 0;
     paper.Turn = perspective.Flat()
                      ? TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight)

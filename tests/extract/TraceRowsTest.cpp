@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr double PxPerMm = 4; // a chart scanned at 100 dpi
+// Charts scanned at 100 and 300 dpi.
+constexpr double Resolutions[] = {4, 12}; // px/mm
 constexpr double WidthMm = 250;
 // mm from the top, between the grid's lines, as a trace most often runs
 constexpr double Baselines[] = {40.5, 80.5, 120.5};
@@ -23,17 +24,17 @@ double TraceMm(double xMm, double qrsMm)
     return qrsMm * std::exp(-std::pow((t - 0.3) / 0.012, 2)) + 2 * std::exp(-std::pow((t - 0.6) / 0.06, 2));
 }
 
-// Three rows of traces with a pen of 0.3 mm, trembling `tremorMm` about
-// their line (a noisy recording).
-TPlane DrawRows(double qrsMm, double tremorMm = 0)
+// Three rows of traces with a pen of 0.3 mm (a pixel at least), trembling
+// `tremorMm` about their line (a noisy recording).
+TPlane DrawRows(double qrsMm, double pxPerMm, double tremorMm = 0)
 {
-    TPlane ink(int(WidthMm * PxPerMm), int(150 * PxPerMm));
-    const int pen = std::max(1, int(std::lround(0.3 * PxPerMm)));
+    TPlane ink(int(WidthMm * pxPerMm), int(150 * pxPerMm));
+    const int pen = std::max(1, int(std::lround(0.3 * pxPerMm)));
     for (const double baseline : Baselines) {
         int last = -1;
-        for (int x = int(10 * PxPerMm); x < int((WidthMm - 10) * PxPerMm); ++x) {
-            const double tremor = tremorMm * std::sin(2 * 3.14159265 * x / (1.3 * PxPerMm));
-            const int y = int(std::lround((baseline - TraceMm(x / PxPerMm, qrsMm) - tremor) * PxPerMm));
+        for (int x = int(10 * pxPerMm); x < int((WidthMm - 10) * pxPerMm); ++x) {
+            const double tremor = tremorMm * std::sin(2 * 3.14159265 * x / (1.3 * pxPerMm));
+            const int y = int(std::lround((baseline - TraceMm(x / pxPerMm, qrsMm) - tremor) * pxPerMm));
             const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
             for (int z = from; z < to + pen; ++z)
                 ink.Row(z)[x] = 255;
@@ -45,20 +46,20 @@ TPlane DrawRows(double qrsMm, double tremorMm = 0)
 
 // What taking out a grid of the pen's darkness leaves: the trace cut at
 // every millimetre line, along and across, into pieces under a millimetre.
-void CutByGrid(TPlane& ink)
+void CutByGrid(TPlane& ink, double pxPerMm)
 {
-    const int step = int(PxPerMm);
+    const int step = int(pxPerMm);
     for (int y = 0; y < ink.Height; ++y)
         for (int x = 0; x < ink.Width; ++x)
             if (x % step == 0 || y % step == 0)
                 ink.Row(y)[x] = 0;
 }
 
-std::vector<double> RowBaselines(const TPlane& ink)
+std::vector<double> RowBaselines(const TPlane& ink, double pxPerMm)
 {
     std::vector<double> ys;
-    for (const TTraceRow& row : FindTraceRows(FindInkRuns(ink), PxPerMm, PxPerMm))
-        ys.push_back(row.Y / PxPerMm);
+    for (const TTraceRow& row : FindTraceRows(FindInkRuns(ink), pxPerMm, pxPerMm))
+        ys.push_back(row.Y / pxPerMm);
     return ys;
 }
 
@@ -82,13 +83,14 @@ TEST(TraceRows, BrokenOrLowTracesStillMakeRows)
         bool Cut;
     };
     const TCase cases[] = {{"whole", 10, false}, {"cut by the grid", 10, true}, {"low and cut", 2, true}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TPlane ink = DrawRows(c.QrsMm);
-        if (c.Cut)
-            CutByGrid(ink);
-        ExpectTheThreeRows(RowBaselines(ink));
-    }
+    for (const double pxPerMm : Resolutions)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name + (" at " + std::to_string(pxPerMm)));
+            TPlane ink = DrawRows(c.QrsMm, pxPerMm);
+            if (c.Cut)
+                CutByGrid(ink, pxPerMm);
+            ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+        }
 }
 
 // The patient's data printed above the traces in a small type: once the
@@ -103,16 +105,18 @@ TEST(TraceRows, AHeaderOfPrintedTextIsNoRow)
         TFontText text(font);
         if (!text.Loaded())
             GTEST_SKIP() << "font not installed";
-        for (const bool cut : {false, true}) {
-            TPlane ink = DrawRows(10);
-            text.Draw(ink, "Vent. rate 47 BPM   PR interval 166 ms   QRS duration 94 ms   QT/QTc 464/410 ms",
-                      15 * PxPerMm, 15 * PxPerMm, 2.5 * PxPerMm, 0);
-            text.Draw(ink, "Sinus rhythm with 2nd degree A-V block, consider anterolateral ischemia", 15 * PxPerMm,
-                      20 * PxPerMm, 2.5 * PxPerMm, 0);
-            if (cut)
-                CutByGrid(ink);
-            ExpectTheThreeRows(RowBaselines(ink));
-        }
+        for (const double pxPerMm : Resolutions)
+            for (const bool cut : {false, true}) {
+                SCOPED_TRACE(std::to_string(pxPerMm) + (cut ? " px/mm, cut by the grid" : " px/mm"));
+                TPlane ink = DrawRows(10, pxPerMm);
+                text.Draw(ink, "Vent. rate 47 BPM   PR interval 166 ms   QRS duration 94 ms   QT/QTc 464/410 ms",
+                          15 * pxPerMm, 15 * pxPerMm, 2.5 * pxPerMm, 0);
+                text.Draw(ink, "Sinus rhythm with 2nd degree A-V block, consider anterolateral ischemia",
+                          15 * pxPerMm, 20 * pxPerMm, 2.5 * pxPerMm, 0);
+                if (cut)
+                    CutByGrid(ink, pxPerMm);
+                ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+            }
     }
 }
 
@@ -121,9 +125,10 @@ TEST(TraceRows, AHeaderOfPrintedTextIsNoRow)
 // over a third of the row. That row is still a row of traces, not a shadow.
 TEST(TraceRows, ALeadDrawnDenseLeavesItsRowARow)
 {
-    TPlane ink = DrawRows(10, 0.5);
-    for (int x = int(90 * PxPerMm); x < int(170 * PxPerMm); ++x)
-        for (int y = int((Baselines[0] - 1) * PxPerMm); y < int((Baselines[0] + 1) * PxPerMm); ++y)
+    const double pxPerMm = Resolutions[0];
+    TPlane ink = DrawRows(10, pxPerMm, 0.5);
+    for (int x = int(90 * pxPerMm); x < int(170 * pxPerMm); ++x)
+        for (int y = int((Baselines[0] - 1) * pxPerMm); y < int((Baselines[0] + 1) * pxPerMm); ++y)
             ink.Row(y)[x] = 255;
-    ExpectTheThreeRows(RowBaselines(ink));
+    ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
 }
