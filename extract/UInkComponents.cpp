@@ -30,22 +30,30 @@ private:
 
 } // namespace
 
-TInkComponents FindInkComponents(const TInkRuns& runs)
+TInkComponents FindInkComponents(const TInkRuns& runs, int gapX, int gapY)
 {
     TUnion sets(runs.Runs.size());
-    // Runs of neighbouring columns touch when they overlap or meet at a corner.
+    // Within a column, runs split by a short gap.
+    for (int x = 0; x < runs.Width; ++x)
+        for (int32_t i = runs.First(x); i + 1 < runs.First(x + 1); ++i)
+            if (runs.Runs[size_t(i) + 1].Top - runs.Runs[size_t(i)].Bottom <= gapY)
+                sets.Join(i, i + 1);
+    // Runs of columns up to gapX + 1 apart, when their rows overlap, meet at
+    // a corner or lie within gapY of each other.
     for (int x = 0; x + 1 < runs.Width; ++x) {
-        int32_t i = runs.First(x), j = runs.First(x + 1);
-        const int32_t iEnd = runs.First(x + 1), jEnd = runs.First(x + 2);
-        while (i < iEnd && j < jEnd) {
-            const TColumnRun& a = runs.Runs[size_t(i)];
-            const TColumnRun& b = runs.Runs[size_t(j)];
-            if (a.Top <= b.Bottom && b.Top <= a.Bottom)
-                sets.Join(i, j);
-            if (a.Bottom < b.Bottom)
-                ++i;
-            else
-                ++j;
+        const int32_t iEnd = runs.First(x + 1);
+        for (int d = 1; d <= gapX + 1 && x + d < runs.Width; ++d) {
+            const int32_t jBegin = runs.First(x + d), jEnd = runs.First(x + d + 1);
+            int32_t j = jBegin;
+            for (int32_t i = runs.First(x); i < iEnd; ++i) {
+                const TColumnRun& a = runs.Runs[size_t(i)];
+                // Both columns are top down: what lies above this run stays
+                // above the next one.
+                while (j < jEnd && runs.Runs[size_t(j)].Bottom + gapY < a.Top)
+                    ++j;
+                for (int32_t k = j; k < jEnd && runs.Runs[size_t(k)].Top <= a.Bottom + gapY; ++k)
+                    sets.Join(i, k);
+            }
         }
     }
     TInkComponents out;

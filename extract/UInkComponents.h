@@ -1,6 +1,8 @@
 #pragma once
 // Pieces of ink that touch (8-connected), built from the column runs: a
-// trace is a piece a few seconds long, a printed letter a small one.
+// trace is a piece a few seconds long, a printed letter a small one. A
+// piece may be asked to bridge small gaps, as a trace broken by faint print
+// or by the grid's removal is still one line.
 
 #include "UInkRuns.h"
 
@@ -20,4 +22,6 @@ struct TInkComponents {
     std::vector<TInkComponent> Items;
 };
 
-TInkComponents FindInkComponents(const TInkRuns& runs);
+// Runs join when at most `gapX` empty columns and `gapY` empty rows lie
+// between them; 0 and 0: when they touch.
+TInkComponents FindInkComponents(const TInkRuns& runs, int gapX = 0, int gapY = 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -35,6 +36,15 @@ double PenCore(const TPlane& ink)
     return 255;
 }
 
+// How many rows from `from` on, stepping by `step`, stay at `faint` or darker.
+uint16_t FaintRows(const TPlane& ink, int x, int32_t from, int step, uint8_t faint)
+{
+    uint16_t n = 0;
+    for (int32_t y = from; y >= 0 && y < ink.Height && n < UINT16_MAX && ink.At(x, y) >= faint; y += step)
+        ++n;
+    return n;
+}
+
 } // namespace
 
 double PenLevelOf(const TPlane& ink) { return std::max<double>(2 * SomethingPrinted, PenCore(ink)); }
@@ -46,6 +56,7 @@ TInkRuns FindInkRuns(const TPlane& ink)
     runs.Height = ink.Height;
     runs.PenLevel = PenLevelOf(ink);
     runs.Threshold = uint8_t(std::lround(runs.PenLevel / 2));
+    runs.FaintThreshold = uint8_t(std::lround(runs.PenLevel / 4));
     const uint8_t threshold = runs.Threshold;
 
     // One pass down the rows with an open run per column; runs come out in
@@ -100,5 +111,18 @@ TInkRuns FindInkRuns(const TPlane& ink)
     // Within a column runs close top down, so the counting sort keeps them in order.
     for (const TClosed& c : closed)
         runs.Runs[size_t(next[size_t(c.X)]++)] = c.Run;
+    for (int x = 0; x < ink.Width; ++x)
+        for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i) {
+            TColumnRun& r = runs.Runs[size_t(i)];
+            r.FaintAbove = FaintRows(ink, x, r.Top - 1, -1, runs.FaintThreshold);
+            r.FaintBelow = FaintRows(ink, x, r.Bottom, 1, runs.FaintThreshold);
+        }
+    if (!runs.Runs.empty()) {
+        std::vector<int32_t> lengths(runs.Runs.size());
+        for (size_t i = 0; i < runs.Runs.size(); ++i)
+            lengths[i] = runs.Runs[i].Length();
+        std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 2), lengths.end());
+        runs.PenRows = std::max(1, lengths[lengths.size() / 2]);
+    }
     return runs;
 }

@@ -13,16 +13,28 @@
 struct TColumnRun {
     int32_t Top = 0;    // first inked row
     int32_t Bottom = 0; // one past the last
+    // Rows of faint ink (a quarter of the pen's darkness or more) that go on
+    // from the run's ends in its column: where a thin stroke crosses from
+    // one column to the next, each holds only part of its ink, and the
+    // stroke's run in the one column ends before its run in the other begins.
+    uint16_t FaintAbove = 0;
+    uint16_t FaintBelow = 0;
     int32_t Length() const { return Bottom - Top; }
+    int32_t ReachTop() const { return Top - FaintAbove; }
+    int32_t ReachBottom() const { return Bottom + FaintBelow; }
 };
 
 struct TInkRuns {
     int Width = 0;
     int Height = 0;
     // The darkness of the pen's core (what most of the trace's middle shows)
-    // and the least darkness counted as pen: half of it, as an edge is.
+    // and the least darkness counted as pen: half of it, as an edge is;
+    // a quarter of it for a run's faint reach.
     double PenLevel = 255;
     uint8_t Threshold = 128;
+    uint8_t FaintThreshold = 64;
+    // The middle run's length: a flat stroke's height, the pen's in rows.
+    double PenRows = 1;
     // Runs of column x are Runs[ColumnStart[x] .. ColumnStart[x + 1]), top down.
     std::vector<int32_t> ColumnStart;
     std::vector<TColumnRun> Runs;

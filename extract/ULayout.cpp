@@ -88,21 +88,37 @@ struct TFrame {
     double Length = 0; // px
 };
 
+// Ink within this of the picture's edge runs on to it.
+constexpr double EdgeMm = 1;
+
 // The start where the pulses say it (a row's pulse is exact, where its
 // ink begins is not), the length the rows' ends agree on: the usual 10 s
-// when near it.
-TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond)
+// when near it, or when the rows run on beyond the picture's edge. Cut off
+// at the left (no pulse, the ink running from the edge), the record is the
+// usual 10 s up to where the rows end.
+TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond, double edge)
 {
     std::vector<double> sure, all, ends;
+    int cutLeft = 0, cutRight = 0;
     for (const TLayoutRow& row : rows) {
         (row.StartFromPulse ? sure : all).push_back(row.StartX);
         ends.push_back(row.EndX);
+        cutLeft += !row.StartFromPulse && row.StartX <= row.PictureLeft + edge;
+        cutRight += row.EndX >= row.PictureRight - edge;
     }
+    const auto most = [&](int n) { return 2 * n > int(rows.size()); };
     TFrame frame;
     frame.StartX = MedianOf(sure.empty() ? all : sure);
-    frame.Length = std::max(0.0, MedianOf(ends) - frame.StartX);
-    if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS)
-        frame.Length = RecordS * pxPerSecond;
+    const double end = MedianOf(ends), record = RecordS * pxPerSecond;
+    frame.Length = std::max(0.0, end - frame.StartX);
+    if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS) {
+        frame.Length = record;
+    } else if (frame.Length < record && sure.empty() && most(cutLeft) && !most(cutRight)) {
+        frame.StartX = end - record;
+        frame.Length = record;
+    } else if (most(cutRight)) {
+        frame.Length = std::max(frame.Length, record);
+    }
     return frame;
 }
 
@@ -351,7 +367,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
     if (rows.empty())
         RaiseError(FormatText(Msg::NoLayoutFound, {Msg::NoTraceRows}));
     TAxis axis;
-    axis.Frame = CommonFrame(rows, pxPerSecond);
+    axis.Frame = CommonFrame(rows, pxPerSecond, EdgeMm * pxPerMmX);
     axis.SameStart = SameStartMm * pxPerMmX;
     axis.Tolerance = BoundaryToleranceMm * pxPerMmX;
     axis.Trust = EvenTrustMm * pxPerMmX;
@@ -390,31 +406,39 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         double end = std::min(row.EndX, recordEnd + axis.SameStart);
         if (end < recordEnd && recordEnd - end < FadedEndS * pxPerSecond)
             end = recordEnd;
+        // Nothing of the record shows beyond the picture.
+        const double shownFrom = std::max(zero, row.PictureLeft), seen = row.PictureRight;
+        end = std::min(end, seen);
         if (roles[k].Panel >= 0) {
             const TLeadRow& leads = order[size_t(roles[k].Panel) % order.size()];
             double left = zero;
             for (int j = 0; j < shape.Columns; ++j) {
                 double right = end;
                 if (j + 1 < shape.Columns) {
-                    right = axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)];
+                    right = std::min(seen, axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)]);
                 }
+                if (left >= seen)
+                    break; // the columns beyond the picture
+                const double columnLeft = left, shownLeft = std::max(left, shownFrom);
+                left = std::max(left, right);
+                if (right <= row.PictureLeft)
+                    continue; // a column before the picture
                 TLayoutPanel panel;
                 panel.Row = int(k);
                 panel.Column = j;
-                panel.Left = left;
-                panel.Right = std::max(left, right);
+                panel.Left = shownLeft;
+                panel.Right = std::max(shownLeft, right);
                 panel.ZeroX = zero;
-                panel.MeetsLeft = j > 0;
-                panel.MeetsRight = j + 1 < shape.Columns;
+                panel.MeetsLeft = j > 0 && columnLeft > row.PictureLeft;
+                panel.MeetsRight = j + 1 < shape.Columns && right < seen;
                 panel.Lead = leads[size_t(j) % leads.size()];
                 layout.Panels.push_back(panel);
-                left = panel.Right;
             }
         } else if (roles[k].Rhythm >= 0) {
             TLayoutPanel panel;
             panel.Row = int(k);
-            panel.Left = zero;
-            panel.Right = std::max(zero, end);
+            panel.Left = shownFrom;
+            panel.Right = std::max(shownFrom, end);
             panel.ZeroX = zero;
             panel.Lead = rhythm[size_t(roles[k].Rhythm)];
             panel.Rhythm = true;

@@ -8,11 +8,15 @@
 // column and their panels change at the same columns. So the record's start
 // and end and the column boundaries are taken from all rows together, and a
 // row whose own start is off (its pulse missed, a shadow at the sheet's
-// edge) is read on the common axis.
+// edge) is read on the common axis. A record cut off by the picture's edge
+// keeps the usual length and its columns their usual spans (cut at the
+// left, it ends where the rows end); what lies beyond the picture is in no
+// panel.
 
 #include "ULeadLabels.h"
 #include "ULeadNames.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,10 @@ struct TLayoutRow {
     double StartX = 0; // record time 0 of the row: after its pulse, where its trace begins
     bool StartFromPulse = false; // StartX is the end of a pulse found, not just where ink begins
     double EndX = 0;   // where its trace ends
+    // Where the picture begins and ends along the row: a trace running up to
+    // an edge is the record cut off there, and goes on beyond it.
+    double PictureLeft = -std::numeric_limits<double>::infinity();
+    double PictureRight = std::numeric_limits<double>::infinity();
     // Columns where the row shows a panel boundary: a separator mark, a break.
     std::vector<double> Marks;
 };

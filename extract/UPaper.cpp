@@ -3,6 +3,7 @@
 #include "UChartMaps.h"
 #include "UGridFind.h"
 #include "UGridLines.h"
+#include "UGridTiles.h"
 #include "UInkMap.h"
 #include "UInkRuns.h"
 
@@ -46,15 +47,6 @@ TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, i
     turn.OutCentreX = -minX;
     turn.OutCentreY = -minY;
     return turn;
-}
-
-// The middle half of the map along each axis.
-TPlane MiddleOf(const TPlane& plane)
-{
-    TPlane middle(plane.Width / 2, plane.Height / 2);
-    for (int y = 0; y < middle.Height; ++y)
-        std::copy_n(plane.Row(y + plane.Height / 4) + plane.Width / 4, middle.Width, middle.Row(y));
-    return middle;
 }
 
 TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& outHeight)
@@ -162,7 +154,7 @@ TPaper FindPaper(const TBitmap& source)
     TPaper paper;
     const TChartMaps maps = ReadChartMaps(chart);
     const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
-    const double degrees = FindTurn(printed);
+    double degrees = FindTurn(printed);
 
     TProfile down = LineProfile(printed, degrees, false);
     TProfile across = LineProfile(printed, degrees, true);
@@ -171,23 +163,37 @@ TPaper FindPaper(const TBitmap& source)
     // Square paper whose two families of lines disagree on a millimetre was
     // photographed at a slant: its squares shrink towards the far edge.
     // A strong slant smears the pitch over the whole sheet until a family
-    // is not found at all; the middle of the picture still shows it.
+    // is not found at all; tile by tile it still shows, and how it changes
+    // across the tiles is the slant's first guess.
     TPerspective perspective;
     if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
-        const TPlane middle = MiddleOf(printed);
-        const TProfile middleDown = LineProfile(middle, degrees, false);
-        const TProfile middleAcross = LineProfile(middle, degrees, true);
-        const TGridPitch middleRows = FindPitch(middleDown, double(middleDown.Values.size()) / middleDown.BinsPerPixel);
-        const TGridPitch middleColumns =
-            FindPitch(middleAcross, double(middleAcross.Values.size()) / middleAcross.BinsPerPixel);
-        if (middleRows.Found && middleColumns.Found)
-            perspective = FindPerspective(printed, degrees, middleColumns.LinePeriod, middleRows.LinePeriod);
+        const TSlantGuess guess = GuessSlant(printed, degrees);
+        if (guess.Found) {
+            double slantTurn = guess.Degrees;
+            perspective =
+                FindPerspective(printed, slantTurn, guess.PeriodAcross, guess.PeriodDown, guess.Perspective);
+            if (!perspective.Flat())
+                degrees = slantTurn;
+        }
         if (!perspective.Flat()) {
             down = LineProfile(printed, degrees, false, perspective);
             across = LineProfile(printed, degrees, true, perspective);
             rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
             columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
         }
+    }
+
+    // Lines as far apart both ways on square paper are one kind of line.
+    // Fewer than sixty across a side can only be 5 mm apart; more, along a
+    // sheet wider than 300 mm (a fast paper speed), could be either, so the
+    // side that can tell says it for both.
+    if (rows.Found && columns.Found && std::abs(rows.LinePeriod / columns.LinePeriod - 1) < SquareAgreement) {
+        const bool rowsLarge = rows.SmallPitch < 0.5 * rows.LinePeriod;
+        const bool columnsLarge = columns.SmallPitch < 0.5 * columns.LinePeriod;
+        if (rowsLarge && !columnsLarge)
+            columns.SmallPitch = columns.LinePeriod / 5;
+        else if (columnsLarge && !rowsLarge)
+            rows.SmallPitch = rows.LinePeriod / 5;
     }
 
     int outWidth = 0, outHeight = 0;

@@ -23,6 +23,11 @@ constexpr double EndSlackMm = 15;
 // that may hold ink in the rectangle's inside (another row's wave).
 constexpr double TopLineShare = 0.7;
 constexpr double InsideShare = 0.2;
+// Breaks this short in an upright that still hold faint ink are the
+// picture's, not the pen's: a pulse printed lighter than the trace dips
+// under the cut for most of a millimetre in a photo's uneven light or a
+// compressed picture's blocks.
+constexpr double StrokeGapMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
 
@@ -34,27 +39,53 @@ struct TUpright {
     int32_t Bottom = 0;
 };
 
-// The longest run of column x reaching into [above, below).
-std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, double below)
+// The longest stroke of column x reaching into [above, below): its runs
+// joined across gaps of at most `join` rows that still hold faint ink, as a
+// compressed picture's blocks break a stroke the pen drew whole; paper
+// between two runs is a gap the pen left.
+std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, double below, int32_t join)
 {
-    std::optional<TColumnRun> best;
-    for (const TColumnRun& r : runs.Column(x))
-        if (r.Bottom > above && r.Top < below && (!best || r.Length() > best->Length()))
-            best = r;
+    std::optional<TColumnRun> best, open;
+    auto close = [&] {
+        if (open && open->Bottom > above && open->Top < below && (!best || open->Length() > best->Length()))
+            best = open;
+    };
+    // Whether a run of column c covers rows [top, bottom).
+    auto covered = [&](int c, int32_t top, int32_t bottom) {
+        if (c < 0 || c >= runs.Width)
+            return false;
+        for (const TColumnRun& r : runs.Column(c))
+            if (r.Top <= top && r.Bottom >= bottom)
+                return true;
+        return false;
+    };
+    for (const TColumnRun& r : runs.Column(x)) {
+        // Where the next column holds full ink across the break, this column
+        // holds the stroke's edge there, not a dip of the whole stroke.
+        if (open && r.Top - open->Bottom <= join && open->ReachBottom() >= r.Top
+            && !covered(x - 1, open->Bottom, r.Top) && !covered(x + 1, open->Bottom, r.Top)) {
+            open->Bottom = r.Bottom;
+            open->FaintBelow = r.FaintBelow;
+            continue;
+        }
+        close();
+        open = r;
+    }
+    close();
     return best;
 }
 
 // Upright strokes in columns [from, to): neighbouring columns whose long
 // runs start and end together.
 std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double above, double below, double minLength,
-                               double same)
+                               double same, int32_t join)
 {
     std::vector<TUpright> found;
     std::optional<TUpright> open;
     for (int x = from; x <= to; ++x) {
         std::optional<TColumnRun> r;
         if (x < to)
-            r = Longest(runs, x, above, below);
+            r = Longest(runs, x, above, below, join);
         const bool tall = r && r->Length() >= minLength;
         if (open && (!tall || std::abs(r->Top - open->Top) > same || std::abs(r->Bottom - open->Bottom) > same)) {
             open->X = 0.5 * (open->Left + open->Right);
@@ -72,9 +103,30 @@ std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double ab
     return found;
 }
 
+// The ink's centre over columns [left, right) and rows [top, bottom): the
+// pen's edges are grey in proportion to how much of a pixel it covers, so
+// this is the stroke's middle to a fraction of a pixel.
+std::optional<TPointD> InkCentre(const TPlane& ink, int left, int right, int top, int bottom)
+{
+    left = std::max(0, left), right = std::min(ink.Width, right);
+    top = std::max(0, top), bottom = std::min(ink.Height, bottom);
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const double v = ink.At(x, y);
+            sum += v;
+            sx += v * (x + 0.5);
+            sy += v * (y + 0.5);
+        }
+    if (sum <= 0)
+        return std::nullopt;
+    return TPointD{sx / sum, sy / sum};
+}
+
 // The rectangle between two uprights, if it is one: the top line joins
 // them, the inside is empty.
-std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, const TUpright& fall, double pxPerMmY)
+std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const TUpright& rise, const TUpright& fall,
+                                double pxPerMmY)
 {
     const int from = rise.Right, to = fall.Left;
     if (to <= from)
@@ -107,13 +159,14 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, cons
     };
     // The falling upright's last columns may run on into the trace, or hold
     // its faint edge: they are the pulse's as long as they reach its top or
-    // stand on its foot taller than a line.
+    // stand on its foot taller than a line, faint ink counted.
     int right = fall.Right;
     while (right < runs.Width) {
         bool reaches = false;
         for (const TColumnRun& r : runs.Column(right))
-            reaches = reaches || (r.Length() > MaxLineMm * pxPerMmY
-                                  && (std::abs(r.Top - top) <= same || std::abs(r.Bottom - fall.Bottom) <= same));
+            reaches = reaches || (r.ReachBottom() - r.ReachTop() > MaxLineMm * pxPerMmY
+                                  && (std::abs(r.ReachTop() - top) <= same
+                                      || std::abs(r.ReachBottom() - fall.Bottom) <= same));
         if (!reaches)
             break;
         ++right;
@@ -126,28 +179,49 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TUpright& rise, cons
     p.FootY = foot - middle(pens) / 2;
     p.Left = rise.Left;
     p.Right = right;
+    if (ink) {
+        // The width and height to a fraction of a pixel: on a sheet without
+        // a grid they are its scale, and a pixel is a per cent of them. The
+        // uprights are measured on their middle half, the top line between
+        // the uprights' reach, each with a pixel beside it for its grey edge.
+        const int h = foot - top, margin = std::max(1, int(pens.empty() ? 1 : middle(pens)));
+        const int upTop = top + h / 4, upBottom = foot - h / 4;
+        const auto r = InkCentre(*ink, rise.Left - 1, rise.Right + 1, upTop, upBottom);
+        const auto f = InkCentre(*ink, fall.Left - 1, fall.Right + 1, upTop, upBottom);
+        const auto t = InkCentre(*ink, from + margin, to - margin, int(std::floor(p.TopY)) - 2 * margin,
+                                 int(std::ceil(p.TopY)) + 2 * margin + 1);
+        if (r && f && t) {
+            p.FineWidth = f->X - r->X;
+            p.TopY = t->Y;
+        }
+    }
     return p;
 }
 
 } // namespace
 
-TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
-                 double pxPerMmY)
+TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
+                 double pxPerMmY, const TPlane* ink)
 {
+    const double above = window.Above, below = window.Below;
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
+    const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
     const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
     const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
     // The start of the row first: most printers put the pulse there.
     for (const bool atEnd : {false, true}) {
         const int from = std::max(0, atEnd ? right - reach : left - slack);
         const int to = std::min(runs.Width, atEnd ? right + slack : left + reach);
-        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same);
+        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same, join);
         for (size_t i = 0; i < ups.size(); ++i)
             for (size_t j = i + 1; j < ups.size(); ++j) {
                 const double width = ups[j].X - ups[i].X;
                 if (width < minWidth || width > maxWidth || std::abs(ups[i].Top - ups[j].Top) > same)
                     continue;
-                if (std::optional<TPulse> p = Rectangle(runs, ups[i], ups[j], pxPerMmY)) {
+                // A rectangle standing off the row's baseline is another
+                // thing's (a box of the grid, the next row's pulse).
+                std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY);
+                if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow) {
                     p->AtEnd = atEnd;
                     return *p;
                 }

@@ -43,8 +43,31 @@ struct TState {
     double Cost = 0;
 };
 
-double Gap(const TColumnRun& a, const TColumnRun& b)
+// The pen's jump between runs. Between two columns of one steep stroke it
+// is what the runs' faint reaches leave between them: a thin stroke crossing
+// from one column to the next leaves each only part of its ink there. Only
+// runs of a steep stroke (each, faint ink counted, this many pens tall)
+// that keep to the row's own half of the band join so: a flat stroke's
+// faint edge joins nothing (a letter just under the trace), and a stroke
+// reaching past halfway to the next row may be that row's (its tall R
+// touching this row's S).
+constexpr double SteepPens = 1.6;
+
+struct TFaintJoin {
+    double SteepRows = 0;
+    double Top = 0; // the row's own half of the band: [Top, Bottom)
+    double Bottom = 0;
+
+    bool Joins(const TColumnRun& r) const
+    {
+        return r.ReachBottom() - r.ReachTop() >= SteepRows && r.ReachTop() >= Top && r.ReachBottom() <= Bottom;
+    }
+};
+
+double Gap(const TColumnRun& a, const TColumnRun& b, const TFaintJoin& faint)
 {
+    if (faint.Joins(a) && faint.Joins(b))
+        return std::max({0, b.ReachTop() - a.ReachBottom(), a.ReachTop() - b.ReachBottom()});
     return std::max({0, b.Top - a.Bottom, a.Top - b.Bottom});
 }
 
@@ -62,6 +85,7 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
     const double strayFree = StrayFreeMm * pxPerMmY;
     const double ink = InkPerMm2 / pxPerMmX / pxPerMmY;
     const double letter = LetterPerMm / pxPerMmX;
+    const TFaintJoin faint{SteepPens * runs.PenRows, 0.5 * (band.Top + band.Y), 0.5 * (band.Y + band.Bottom)};
     std::vector<const TTextBox*> text;
     const int maxBreak = std::max(2, int(std::lround(MaxBreakMm * pxPerMmX)));
 
@@ -128,7 +152,7 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
                     continue;
                 double c = q.Cost;
                 if (q.LastRun >= 0) {
-                    const double g = Gap(runs.Runs[size_t(q.LastRun)], r) - BreakDriftPx * q.Broken;
+                    const double g = Gap(runs.Runs[size_t(q.LastRun)], r, faint) - BreakDriftPx * q.Broken;
                     c += jump * std::max(0.0, g);
                 }
                 if (c < s.Cost) {

@@ -67,6 +67,32 @@ TProfile MeasureTaken(const TPlane& ink, const TInkRuns& runs, int x, const TTak
     return Measure(ink, x, r.Top, r.Bottom, c.ClipTop, c.ClipBottom, runs.PenLevel);
 }
 
+// The rows a steep column's stroke covers. Where its run ends in faint ink
+// beside faint ink of a neighbouring column, the stroke goes on there: a
+// thin stroke's tip, or where it crosses into the next column, leaves each
+// column less than half the pen's darkness. Faint ink beside a neighbour's
+// full ink is the edge of the stroke there, not this column's. An end
+// another row's trace cut off stays where it was cut.
+TColumnRun StrokeSpan(const TPlane& ink, const TInkRuns& runs, int x, const TTakenColumn& c)
+{
+    const TColumnRun& r = runs.Runs[size_t(c.Run)];
+    TColumnRun span{std::max(r.Top, c.ClipTop), std::min(r.Bottom, c.ClipBottom)};
+    auto beside = [&](int32_t y) {
+        uint8_t most = 0;
+        for (const int cx : {x - 1, x + 1})
+            if (cx >= 0 && cx < ink.Width)
+                most = std::max(most, ink.At(cx, y));
+        return most >= runs.FaintThreshold && most < runs.Threshold;
+    };
+    if (c.ClipTop <= r.Top)
+        while (span.Top > r.ReachTop() && beside(span.Top - 1))
+            --span.Top;
+    if (c.ClipBottom >= r.Bottom)
+        while (span.Bottom < r.ReachBottom() && beside(span.Bottom))
+            ++span.Bottom;
+    return span;
+}
+
 // The pen moves on in time along a stroke: where the read centres of its
 // rows step back (a near-vertical stroke's centres scatter by more than it
 // moves on per row), they are pooled to their mean, so that the points keep
@@ -188,13 +214,27 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
     const int n = int(trace.Columns.size());
     std::vector<TProfile> profiles(static_cast<size_t>(n));
     std::vector<bool> steep(static_cast<size_t>(n), false);
+    // The rows each column's stroke is read over: its run's part, a steep
+    // stroke's faint ends added.
+    std::vector<TColumnRun> spans(static_cast<size_t>(n));
     const double steepMass = SteepPens * penWidth, half = penWidth / 2;
-    for (int i = 0; i < n; ++i)
-        if (trace.Columns[size_t(i)].Run >= 0) {
-            profiles[size_t(i)] = MeasureTaken(ink, runs, trace.Left + i, trace.Columns[size_t(i)]);
-            steep[size_t(i)] = profiles[size_t(i)].Mass > steepMass;
+    for (int i = 0; i < n; ++i) {
+        const TTakenColumn& c = trace.Columns[size_t(i)];
+        if (c.Run < 0)
+            continue;
+        const TColumnRun& r = runs.Runs[size_t(c.Run)];
+        TProfile& p = profiles[size_t(i)];
+        p = MeasureTaken(ink, runs, trace.Left + i, c);
+        steep[size_t(i)] = p.Mass > steepMass;
+        spans[size_t(i)] = {std::max(r.Top, c.ClipTop), std::min(r.Bottom, c.ClipBottom)};
+        if (steep[size_t(i)]) {
+            const TColumnRun s = StrokeSpan(ink, runs, trace.Left + i, c);
+            if (s.Top != spans[size_t(i)].Top || s.Bottom != spans[size_t(i)].Bottom)
+                p = Measure(ink, trace.Left + i, s.Top, s.Bottom, s.Top, s.Bottom, runs.PenLevel);
+            spans[size_t(i)] = s;
         }
-    // Whether the row's own ink covers pixel row y of column i.
+    }
+    // Whether the row's own ink (its faint ends aside) covers pixel row y of column i.
     auto inked = [&](int i, int32_t y) {
         if (i < 0 || i >= n)
             return false;
@@ -228,8 +268,7 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
         // Steep: each pixel row the stroke crosses holds the pen's width of
         // ink centred on the curve; read the curve there, once per row
         // (at the row's first steep column), leaving out the caps.
-        const TColumnRun& r = runs.Runs[size_t(c.Run)];
-        const int32_t top = std::max(r.Top, c.ClipTop), bottom = std::min(r.Bottom, c.ClipBottom);
+        const int32_t top = spans[size_t(i)].Top, bottom = spans[size_t(i)].Bottom;
         // The stroke's direction orders pixel rows read at the same column.
         double before = p.Centre, after = p.Centre;
         for (int j = i - 1; j >= std::max(0, i - 3); --j)

@@ -1,5 +1,7 @@
 #include "UTraceRows.h"
 
+#include "UInkComponents.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,17 @@ namespace {
 // A trace runs on for seconds; a printed word or a grid mark is a few
 // millimetres long at most.
 constexpr double LongInkMm = 8;
+// The breaks of a trace that are bridged: along the row a grid line taken
+// out with the grid or a faint stretch of print; across it, where a steep
+// stroke crosses a grid line, that line's width.
+constexpr double BreakMm = 1;
+constexpr double StrokeBreakMm = 0.3;
+// A line of printed text (the patient's data above the traces) joins into
+// long ink too once its letters' gaps are bridged; but it stays within a
+// letter's height, and its letters' strokes lie above one another (e, a, s,
+// B, E) where a trace crosses each column once. Rules are no text.
+constexpr double TextLineMm = 4;
+constexpr double StackedShare = 0.2;
 // Rows of a chart lie a centimetre or more apart (12 leads on a page).
 constexpr double MinRowPitchMm = 7;
 // The densest lines of a row: its baseline, within this much of the peak.
@@ -135,11 +148,44 @@ void RowSpan(TTraceRow& row, const TInkRuns& runs, const std::vector<bool>& long
     row.Right = bestRight;
 }
 
+// Whether the long ink crossing line y is a line of text: each of its
+// pieces no taller than a letter, and their columns often crossed twice.
+bool IsTextLine(const TInkRuns& runs, const TInkComponents& components, const std::vector<bool>& longRun, int y,
+                double pxPerMmY)
+{
+    std::vector<bool> crossing(components.Items.size());
+    bool any = false;
+    for (int x = 0; x < runs.Width; ++x)
+        for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i) {
+            const TColumnRun& r = runs.Runs[size_t(i)];
+            if (!longRun[size_t(i)] || r.Top > y || r.Bottom <= y)
+                continue;
+            const int32_t c = components.OfRun[size_t(i)];
+            if (components.Items[size_t(c)].Height() > TextLineMm * pxPerMmY)
+                return false;
+            crossing[size_t(c)] = any = true;
+        }
+    if (!any)
+        return false;
+    int inked = 0, stacked = 0;
+    for (int x = 0; x < runs.Width; ++x) {
+        int n = 0;
+        for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i)
+            n += longRun[size_t(i)] && crossing[size_t(components.OfRun[size_t(i)])];
+        inked += n > 0;
+        stacked += n > 1;
+    }
+    return stacked > StackedShare * inked;
+}
+
 } // namespace
 
-std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, const TInkComponents& components, double pxPerMmX,
-                                     double pxPerMmY)
+std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, double pxPerMmY)
 {
+    // A trace is continuous in time: where faint print or the grid's removal
+    // breaks it, its pieces are still one line.
+    const TInkComponents components = FindInkComponents(runs, int(std::lround(BreakMm * pxPerMmX)),
+                                                        int(std::lround(StrokeBreakMm * pxPerMmY)));
     const std::vector<bool> ruled = RuledRuns(runs, pxPerMmX, pxPerMmY);
     std::vector<bool> longRun(runs.Runs.size());
     for (size_t i = 0; i < runs.Runs.size(); ++i)
@@ -179,17 +225,22 @@ std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, const TInkComponents&
     std::vector<TTraceRow> rows;
     std::vector<int32_t> lengths;
     for (const int y : peaks) {
-        // A pen crosses the line of its baseline as thin runs; a shadow or a
-        // block of print as tall ones.
+        // A pen passes near its baseline as thin runs; a shadow or a block of
+        // print lies on it as tall ones. Near, not across: a thin pen
+        // wanders off the line, where a thick one (a noisy lead drawn dense)
+        // still covers it, and would outvote it.
         lengths.clear();
+        const int near = std::max(1, int(std::lround(RowSmoothMm * pxPerMmY)));
         for (int x = 0; x < runs.Width; ++x)
             for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i)
-                if (longRun[size_t(i)] && runs.Runs[size_t(i)].Top <= y && runs.Runs[size_t(i)].Bottom > y)
+                if (longRun[size_t(i)] && runs.Runs[size_t(i)].Top <= y + near && runs.Runs[size_t(i)].Bottom > y - near)
                     lengths.push_back(runs.Runs[size_t(i)].Length());
         if (lengths.empty())
             continue;
         std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
         if (lengths[lengths.size() / 2] > ThickPenMm * pxPerMmY)
+            continue;
+        if (IsTextLine(runs, components, longRun, y, pxPerMmY))
             continue;
         // The peak's centre of mass within the smoothing width: sub-pixel.
         const int r = std::max(1, int(std::lround(RowSmoothMm * pxPerMmY)));

@@ -3,7 +3,6 @@
 // spends most of its time near it, so it is the densest line of long ink)
 // and the columns the row's ink spans.
 
-#include "UInkComponents.h"
 #include "UInkRuns.h"
 
 #include <vector>
@@ -15,5 +14,4 @@ struct TTraceRow {
 };
 
 // Top down. `pxPerMmX/Y` size what a trace is (a provisional scale will do).
-std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, const TInkComponents& components, double pxPerMmX,
-                                     double pxPerMmY);
+std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, double pxPerMmY);

@@ -20,9 +20,12 @@
 
 namespace {
 
+// "-" stands for standard input or output and has no place in the folder.
+std::string ShownPath(const std::string& path) { return path == "-" ? path : FullPathName(path); }
+
 [[noreturn]] void RaiseFileError(const char* pattern, const std::string& path, int error)
 {
-    RaiseError(FormatText(pattern, {FullPathName(path), std::strerror(error)}));
+    RaiseError(FormatText(pattern, {ShownPath(path), std::strerror(error)}));
 }
 
 // Closes a descriptor at scope exit unless released.
@@ -138,7 +141,7 @@ std::vector<uint8_t> ReadAll(int fd, const std::string& name, uint64_t maxBytes)
         RaiseFileError(Msg::CannotOpenFile, name, errno);
     if (S_ISDIR(info.st_mode))
         RaiseFileError(Msg::CannotOpenFile, name, EISDIR);
-    auto tooLarge = [&] { RaiseError(FormatText(Msg::FileTooLarge, {FullPathName(name), SizeText(maxBytes)})); };
+    auto tooLarge = [&] { RaiseError(FormatText(Msg::FileTooLarge, {ShownPath(name), SizeText(maxBytes)})); };
     if (S_ISREG(info.st_mode) && uint64_t(info.st_size) > maxBytes)
         tooLarge();
 
@@ -330,7 +333,7 @@ TOutputFile::~TOutputFile()
 
 void TOutputFile::Fail(const char* pattern, int error) const
 {
-    RaiseError(FormatText(pattern, {FPath == "-" ? FPath : FullPathName(FPath), std::strerror(error)}));
+    RaiseError(FormatText(pattern, {ShownPath(FPath), std::strerror(error)}));
 }
 
 void TOutputFile::Flush()

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -133,6 +134,64 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     }
 }
 
+// The columns [from, to) of a 24-bit picture.
+TBitmap PictureColumns(const TBitmap& picture, int32_t from, int32_t to)
+{
+    TBitmap part(to - from, picture.Height(), TPixelFormat::pf24bit, true);
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        std::copy_n(picture.ScanLineRead(y) + 3 * size_t(from), 3 * size_t(to - from), part.ScanLine(y));
+    return part;
+}
+
+// A chart whose picture cuts the record off (a crop, a scan of part of the
+// sheet, a photo): the columns keep their 2.5 s, a column ends at the
+// picture's edge, and each lead as far as it is printed is the drawn one;
+// beyond the edge the leads are not printed, not held or stretched. Cut at
+// the left, the pulses go with it, and the record ends where the rows do.
+TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
+{
+    TLeadChartSettings settings;
+    settings.Layout = "3x4";
+    const THeartSignals signals(1);
+    const TLeadChart chart = DrawLeadChart(settings, signals);
+    const TExtraction whole = ExtractLeads(chart.Picture);
+    ASSERT_EQ(whole.Layout, "3x4");
+    // The chart column at time t of the record, by the first row's panels.
+    const auto columnAt = [&](double t) {
+        const TPanel& p = whole.Panels[size_t(std::min(3, int(t / 2.5)))];
+        return int32_t(p.Box.Left + (p.Box.Right - p.Box.Left) * (t - p.StartS) / (p.EndS - p.StartS));
+    };
+    struct TCut {
+        double FromS, ToS; // 0 and 10: the picture's own edge
+    };
+    for (const TCut c : {TCut{0, 8.5}, TCut{1.3, 10}}) {
+        SCOPED_TRACE(std::to_string(c.FromS) + " to " + std::to_string(c.ToS));
+        const int32_t from = c.FromS > 0 ? columnAt(c.FromS) : 0;
+        const int32_t to = c.ToS < 10 ? columnAt(c.ToS) : chart.Picture.Width();
+        const TExtraction e = ExtractLeads(PictureColumns(chart.Picture, from, to));
+        ASSERT_EQ(e.Layout, "3x4");
+        ASSERT_EQ(e.Panels.size(), 12u);
+        for (size_t i = 0; i < e.Panels.size(); ++i) {
+            SCOPED_TRACE(std::string(LeadName(e.Panels[i].Lead)));
+            const double startS = 2.5 * double(i % 4);
+            EXPECT_NEAR(e.Panels[i].StartS, std::max(startS, c.FromS), 0.05);
+            EXPECT_NEAR(e.Panels[i].EndS, std::min(startS + 2.5, c.ToS), 0.05);
+        }
+        TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+        TSignalTable out(e, RateHz);
+        for (const TLead lead : AllLeads) {
+            SCOPED_TRACE(std::string(LeadName(lead)));
+            const TLeadScore s = Score(truth, out, lead);
+            const auto panel = std::find_if(e.Panels.begin(), e.Panels.end(), [&](const TPanel& p) { return p.Lead == lead; });
+            ASSERT_NE(panel, e.Panels.end());
+            const double startS = 2.5 * double((panel - e.Panels.begin()) % 4);
+            const double shown = std::min(startS + 2.5, c.ToS) - std::max(startS, c.FromS);
+            EXPECT_NEAR(s.Covered, shown / 2.5, 0.03);
+            EXPECT_GE(s.SnrDb, 15);
+        }
+    }
+}
+
 // The drawn limb leads keep the laws an electrocardiograph's do, so that
 // the extraction's self-checks mean the same on them.
 TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
@@ -171,6 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Dpi100", [](TSettings& s, THeart&) { s.Dpi = 100; }, 13},
         TCase{"ThinPen", [](TSettings& s, THeart&) { s.PenMm = 0.15; }, 20},
         TCase{"FaintPrint", [](TSettings& s, THeart&) { s.InkDarkness = 0.45; }, 18},
+        // Both: the thin strokes' crossings between columns fall under half
+        // the pen's darkness.
+        TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 15},
         TCase{"Dpi150Jpeg70", [](TSettings& s, THeart&) { s.Dpi = 150; }, 15, 10, TScaleSource::Pulse, std::nullopt, 70},
         TCase{"GainFromThePulse", [](TSettings& s, THeart&) { s.GainMmPerMv = 5; }, 13.5, 5},
         TCase{"NoPulse", [](TSettings& s, THeart&) { s.Pulse = false; }, 18, 10, TScaleSource::Default},
@@ -181,23 +243,17 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"NeighboursQrsInThePanel", [](TSettings&, THeart& h) { h.SetScale(TLead::V5, 2.9); }, 17.5},
         // V3 drawn flat: its level line, as straight as a ruled one, still
         // joins its row's trace, and V6 after it is read.
-        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3}),
-    [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
-
-// Charts the road does not read yet (run them with
-// --gtest_also_run_disabled_tests): a sheet without a
-// grid, whose scale is guessed at 7.8 px/mm for 7.87, so that the panels
-// drift in time; a chart at 50 mm/s on a sheet 530 mm wide, whose grid is
-// not found and whose pulse, 10 mm wide, is read as 5 mm at twice the
-// pixels per millimetre; a JPEG of quality 40, where V5 loses its last
-// second; a print both thin and faint, which loses its last column (V4 to
-// V6), though either alone is read.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetRead, SyntheticChart,
-    testing::Values(
-        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 16},
-        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 16},
-        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 10, 10, TScaleSource::Pulse, std::nullopt, 40},
-        TCase{"FaintThinPrint", [](TSettings& s, THeart&) { s.PenMm = 0.15; s.InkDarkness = 0.45; }, 17}),
+        TCase{"FlatLead", [](TSettings&, THeart& h) { h.SetScale(TLead::V3, 0); }, 17, 10, TScaleSource::Pulse, TLead::V3},
+        // No grid: the pulse's width is the time scale, read on its grey
+        // edges to a few hundredths of a pixel; what is left of that still
+        // moves the rhythm strip's end by some milliseconds.
+        TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 13.5},
+        // JPEG at quality 40: its blocks break the pulse's uprights, which
+        // still give the gain.
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 11.5, 10, TScaleSource::Pulse, std::nullopt, 40},
+        // 50 mm/s on a sheet 530 mm wide, the grid seen only in its 5 mm
+        // lines: over a hundred of them across, yet they are not millimetres.
+        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 20}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace

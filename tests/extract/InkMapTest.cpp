@@ -145,53 +145,68 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
     }
 }
 
-// A sheet photographed at a slant, turned a little: its squares shrink by
-// 8 % towards the picture's right edge (and grow towards the left), so its traces (flat lines on the
-// sheet) converge in the picture. Straightened, the sheet's millimetre is
-// read at the picture's centre on both axes and each trace runs level again.
+// A sheet photographed at a slant, turned a little: its squares shrink
+// towards the far edge of the picture and grow towards the near one (by a
+// share of the scale between the centre and the edge: beyond a tenth, no
+// pitch holds over the middle half of the picture), so its traces (flat
+// lines on the sheet) converge in the picture. Straightened, the sheet's
+// millimetre is read at the picture's centre on both axes, each trace runs
+// level again and the traces lie as far apart as on the sheet.
 TEST(InkMap, SlantedPhotoIsMadeFlat)
 {
-    TGridSheet s;
-    s.PxPerMm = 6;
-    for (double base : {35.0, 70.0, 105.0})
-        s.Traces.push_back({base, -40, 240, [](double) { return 0.0; }});
-    const double p = 0.08 / (s.Width / 2.0), a = 1.5 * Pi / 180;
-    s.PictureToSheet = [&](double x, double y) {
-        const double dx = x - s.Width / 2.0, dy = y - s.Height / 2.0, w = 1 + p * dx;
-        const double fx = dx / w, fy = dy / w;
-        return TSheetPoint{s.Width / 2.0 + fx * std::cos(a) - fy * std::sin(a),
-                           s.Height / 2.0 + fx * std::sin(a) + fy * std::cos(a)};
+    struct TCase {
+        const char* Name;
+        double AlongX, AlongY; // the scale's share off the centre's at the picture's edge
     };
-    const TPaper paper = FindPaper(DrawGridSheet(s));
-    ASSERT_TRUE(paper.GridFound);
-    EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1, 0.01);
-    EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1, 0.01);
-    // Each trace's row on the straightened sheet, at its left and right end:
-    // the ink's centre in the columns there.
-    auto rowOf = [&](double pictureX, double pictureY) {
-        const TPointD q = paper.Turn.ToStraight({pictureX, pictureY});
-        double sum = 0, weight = 0;
-        for (int y = int(q.Y) - 12; y <= int(q.Y) + 12; ++y)
-            for (int x = int(q.X) - 3; x <= int(q.X) + 3; ++x) {
-                sum += (y + 0.5) * paper.Ink.At(x, y);
-                weight += paper.Ink.At(x, y);
-            }
-        return weight > 0 ? sum / weight : -1;
-    };
-    for (const TGridSheet::TTrace& t : s.Traces) {
-        // Where the trace crosses the picture's columns 150 and 950.
-        auto pictureRow = [&](double x) {
-            double lo = 0, hi = s.Height;
-            for (int i = 0; i < 50; ++i) {
-                const double mid = (lo + hi) / 2;
-                (s.PictureToSheet(x, mid).Y < t.BaselineMm * s.PxPerMm ? lo : hi) = mid;
-            }
-            return lo;
+    const TCase cases[] = {{"8 % along", 0.08, 0}, {"16 % along", 0.16, 0}, {"14 % down", 0, 0.14},
+                           {"10 % along and 8 % down", 0.10, 0.08}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGridSheet s;
+        s.PxPerMm = 6;
+        for (double base : {35.0, 70.0, 105.0})
+            s.Traces.push_back({base, -40, 240, [](double) { return 0.0; }});
+        const double p = c.AlongX / (s.Width / 2.0), q = c.AlongY / (s.Height / 2.0), a = 1.5 * Pi / 180;
+        s.PictureToSheet = [&](double x, double y) {
+            const double dx = x - s.Width / 2.0, dy = y - s.Height / 2.0, w = 1 + p * dx + q * dy;
+            const double fx = dx / w, fy = dy / w;
+            return TSheetPoint{s.Width / 2.0 + fx * std::cos(a) - fy * std::sin(a),
+                               s.Height / 2.0 + fx * std::sin(a) + fy * std::cos(a)};
         };
-        const double left = rowOf(150, pictureRow(150)), right = rowOf(950, pictureRow(950));
-        ASSERT_GT(left, 0);
-        ASSERT_GT(right, 0);
-        EXPECT_NEAR(left, right, 1.0) << "trace at " << t.BaselineMm << " mm";
+        const TPaper paper = FindPaper(DrawGridSheet(s));
+        ASSERT_TRUE(paper.GridFound);
+        EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1, 0.01);
+        EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1, 0.01);
+        // Each trace's row on the straightened sheet, at its left and right
+        // end: the ink's centre in the columns there.
+        auto rowOf = [&](double pictureX, double pictureY) {
+            const TPointD at = paper.Turn.ToStraight({pictureX, pictureY});
+            double sum = 0, weight = 0;
+            for (int y = int(at.Y) - 12; y <= int(at.Y) + 12; ++y)
+                for (int x = int(at.X) - 3; x <= int(at.X) + 3; ++x) {
+                    sum += (y + 0.5) * paper.Ink.At(x, y);
+                    weight += paper.Ink.At(x, y);
+                }
+            return weight > 0 ? sum / weight : -1;
+        };
+        std::vector<double> lefts;
+        for (const TGridSheet::TTrace& t : s.Traces) {
+            // Where the trace crosses the picture's columns 150 and 950.
+            auto pictureRow = [&](double x) {
+                double lo = 0, hi = s.Height;
+                for (int i = 0; i < 50; ++i) {
+                    const double mid = (lo + hi) / 2;
+                    (s.PictureToSheet(x, mid).Y < t.BaselineMm * s.PxPerMm ? lo : hi) = mid;
+                }
+                return lo;
+            };
+            const double left = rowOf(150, pictureRow(150)), right = rowOf(950, pictureRow(950));
+            ASSERT_GT(left, 0);
+            ASSERT_GT(right, 0);
+            EXPECT_NEAR(left, right, 1.0) << "trace at " << t.BaselineMm << " mm";
+            lefts.push_back(left);
+        }
+        EXPECT_NEAR((lefts.back() - lefts.front()) / paper.PxPerMmY, 70, 0.7);
     }
 }
 

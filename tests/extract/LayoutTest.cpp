@@ -37,8 +37,13 @@ std::vector<TLayoutRow> Sheet(int panelRows, int columns, int strips)
 std::string Leads(const TLayout& layout)
 {
     std::string text;
-    for (const TLayoutPanel& p : layout.Panels)
-        text += (text.empty() ? "" : " ") + std::string(LeadName(p.Lead)) + (p.Rhythm ? "*" : "");
+    for (const TLayoutPanel& p : layout.Panels) {
+        if (!text.empty())
+            text += ' ';
+        text += LeadName(p.Lead);
+        if (p.Rhythm)
+            text += '*';
+    }
     return text;
 }
 
@@ -170,6 +175,51 @@ TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
             EXPECT_DOUBLE_EQ(off.Left, top.Left);
             EXPECT_DOUBLE_EQ(off.Right, top.Right);
             EXPECT_DOUBLE_EQ(off.ZeroX, Start);
+        }
+    }
+}
+
+// A picture that cuts the record off at an edge: the columns keep their
+// 2.5 s (the marks the picture still shows are where time puts them), a
+// panel at an edge ends there, and a column wholly beyond it is no panel
+// (its lead is not printed), however much of the record is left. Cut at
+// the left, without the pulses, the record is the usual 10 s up to where
+// the rows end.
+TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
+{
+    struct TCase {
+        double FromS, ToS; // of the record, what the picture shows
+        const char* Leads; // of the panel rows and the strip
+    };
+    const TCase cases[] = {
+        {0, 9.2, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {0, 8.3, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {0, 6.1, "I aVR V1 II aVL V2 III aVF V3 II*"},
+        {1.2, 10, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
+        {3.4, 10, "aVR V1 V4 aVL V2 V5 aVF V3 V6 II*"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.FromS) + " to " + std::to_string(c.ToS));
+        std::vector<TLayoutRow> rows = Sheet(3, 4, 1);
+        const double from = Start + c.FromS * PxPerSecond, to = Start + c.ToS * PxPerSecond;
+        for (TLayoutRow& row : rows) {
+            if (c.FromS > 0) {
+                row.PictureLeft = row.StartX = from;
+                row.StartFromPulse = false;
+            }
+            if (c.ToS < 10)
+                row.PictureRight = row.EndX = to;
+            std::erase_if(row.Marks, [&](double m) { return m <= from || m >= to; });
+        }
+        const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+        ASSERT_EQ(layout.Name, "3x4+1");
+        EXPECT_EQ(Leads(layout), c.Leads);
+        for (const TLayoutPanel& p : layout.Panels) {
+            const double left = p.Rhythm ? 0 : 2.5 * p.Column, right = p.Rhythm ? 10 : left + 2.5;
+            EXPECT_NEAR(TimeOf(p, p.Left), std::max(left, c.FromS), 1e-9);
+            EXPECT_NEAR(TimeOf(p, p.Right), std::min(right, c.ToS), 1e-9);
+            EXPECT_EQ(p.MeetsLeft, !p.Rhythm && left > c.FromS);
+            EXPECT_EQ(p.MeetsRight, !p.Rhythm && right < c.ToS && p.Column < 3);
         }
     }
 }

@@ -43,6 +43,24 @@ TTakenTrace TakeAll(const TInkRuns& runs)
     return t;
 }
 
+// A pen `width` pixels wide drawn along the polyline, each pixel darkened
+// by how near its centre lies to the line, over a smoothed edge a pixel
+// wide (as renderers smooth a line).
+void Stroke(TPlane& ink, const std::vector<TPointD>& line, double width)
+{
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x) {
+            double nearest = INFINITY;
+            for (size_t k = 1; k < line.size(); ++k) {
+                const TPointD a = line[k - 1], b = line[k];
+                const double dx = b.X - a.X, dy = b.Y - a.Y, px = x + 0.5, py = y + 0.5;
+                const double t = std::clamp(((px - a.X) * dx + (py - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                nearest = std::min(nearest, std::hypot(px - a.X - t * dx, py - a.Y - t * dy));
+            }
+            ink.Row(y)[x] = uint8_t(std::lround(255 * std::clamp(width / 2 + 0.5 - nearest, 0.0, 1.0)));
+        }
+}
+
 constexpr double PxPerMm = 10;
 
 } // namespace
@@ -173,8 +191,9 @@ TEST(TraceFollow, ATraceThroughANameGoesOn)
         EXPECT_GE(taken[size_t(x)], 0) << x;
 }
 
-// A pulse whose falling stroke fades over a last column that no longer
-// reaches its top: that column is still the pulse's, not the trace's start.
+// A pulse whose falling stroke fades over its last columns, which no longer
+// reach its top (the last one holds full ink only in a short piece, the rest
+// down to the foot faint): they are still the pulse's, not the trace's start.
 TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
 {
     std::vector<std::vector<TColumnRun>> columns(120);
@@ -186,14 +205,107 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
     for (int x = 47; x < 50; ++x)
         columns[size_t(x)].push_back({99, 202}); // fall
     columns[50].push_back({170, 202});           // its faint edge
-    Flat(columns, 51, 120, 200);
+    columns[51].push_back({180, 186, 0, 16});     // fainter still
+    Flat(columns, 52, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
-    const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
 
     ASSERT_TRUE(p.Found);
     EXPECT_NEAR(p.HeightPx(), 100, 2);
-    EXPECT_EQ(p.Right, 51);
+    EXPECT_EQ(p.Right, 52);
+}
+
+// A pulse printed lighter than the trace, in a photo's uneven light: its
+// uprights dip under the cut for most of a millimetre, where their ink
+// stays faint. They are whole, the pulse 10 mm tall on its foot; where the
+// gap is paper, the pen left it there and the upright ends.
+TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
+{
+    struct TCase {
+        const char* What;
+        uint16_t FaintBelow; // of the upper piece, rows
+        bool Whole;
+    } cases[] = {
+        {"faint ink between the pieces", 8, true},
+        {"paper between the pieces", 0, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::vector<TColumnRun>> columns(120);
+        Flat(columns, 0, 10, 200);
+        for (int x : {10, 11, 12, 47, 48, 49}) {
+            columns[size_t(x)].push_back({99, 150, 0, c.FaintBelow}); // 0.8 mm under the cut
+            columns[size_t(x)].push_back({158, 202});
+        }
+        for (int x = 13; x < 47; ++x)
+            columns[size_t(x)].push_back({99, 102});
+        Flat(columns, 50, 120, 200);
+        const TInkRuns runs = Sheet(columns, 300);
+
+        const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+        if (c.Whole) {
+            ASSERT_TRUE(p.Found) << c.What;
+            EXPECT_NEAR(p.HeightPx(), 100, 2) << c.What;
+            EXPECT_NEAR(p.FootY, 200, 2) << c.What;
+        } else {
+            EXPECT_TRUE(!p.Found || p.FootY < 160) << c.What;
+        }
+    }
+}
+
+// An upright's edge column, half covered, breaks into short pieces with
+// faint ink between while the column beside it holds the stroke whole:
+// those are the stroke's edge, not a dip of the stroke, and the rise's
+// place is its whole columns'.
+TEST(Pulse, AnUprightsBrokenEdgeIsNotJoined)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    columns[10] = {{99, 120, 0, 5}, {125, 150, 0, 5}, {155, 180, 0, 5}, {185, 202}};
+    for (int x : {11, 12, 47, 48, 49})
+        columns[size_t(x)].push_back({99, 202});
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_EQ(p.RiseX, 12);
+    EXPECT_EQ(p.FallX, 48.5);
+}
+
+// A rectangle standing 5 mm above the row's baseline (a box of a
+// photographed grid, a pulse of the row above) comes first along the row:
+// the pulse is the one whose foot stands on the baseline.
+TEST(Pulse, ARectangleOffTheBaselineIsNotThePulse)
+{
+    std::vector<std::vector<TColumnRun>> columns(140);
+    Flat(columns, 0, 140, 200);
+    auto rectangle = [&](int left, int32_t top, int32_t foot) {
+        for (int x = left; x < left + 3; ++x)
+            columns[size_t(x)].push_back({top, foot});
+        for (int x = left + 3; x < left + 37; ++x)
+            columns[size_t(x)].insert(columns[size_t(x)].begin(), TColumnRun{top, top + 3});
+        for (int x = left + 37; x < left + 40; ++x)
+            columns[size_t(x)].push_back({top, foot});
+    };
+    rectangle(10, 99, 152);
+    for (int x = 10; x < 50; ++x)
+        std::sort(columns[size_t(x)].begin(), columns[size_t(x)].end(),
+                  [](const TColumnRun& a, const TColumnRun& b) { return a.Top < b.Top; });
+    for (int x = 60; x < 100; ++x)
+        columns[size_t(x)].clear();
+    rectangle(60, 99, 202);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240, 190, 210}, 0, 140, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_NEAR(p.RiseX, 61.5, 1);
 }
 
 // A deep S of the upper row runs into the lower row's tall R: in the
@@ -282,4 +394,41 @@ TEST(TracePoints, ANearVerticalStrokeKeepsThePensOrder)
         EXPECT_GE(ys[k], ys[k - 1]) << k;
     for (size_t k = 1; k < points.size(); ++k)
         ASSERT_GE(points[k].X, points[k - 1].X);
+}
+
+// A QRS drawn with a pen thinner than a pixel on a coarse sheet (70 dpi,
+// rows 40 mm apart): where its uprights cross from one column to the next,
+// and at the R's tip between two columns, each column holds only part of
+// the pen's ink, under half its darkness. The trace still goes up to the
+// R's tip and down to the S, rather than cutting across its foot.
+TEST(TracePoints, AThinPensUprightsReachTheirTips)
+{
+    TPlane ink(60, 120, 0);
+    Stroke(ink, {{0, 90.5}, {24.5, 90.5}, {26, 45.5}, {27.5, 100.5}, {29, 90.5}, {60, 90.5}}, 0.45);
+    const TInkRuns runs = FindInkRuns(ink);
+    constexpr double CoarsePxPerMm = 2.76;
+    TFollowBand band;
+    band.Y = 90;
+    band.Top = band.Y - 40 * CoarsePxPerMm; // the neighbouring rows' baselines
+    band.Bottom = band.Y + 40 * CoarsePxPerMm;
+    band.Left = 0;
+    band.Right = 60;
+    const std::vector<int32_t> chosen = FollowTrace(runs, band, CoarsePxPerMm, CoarsePxPerMm);
+    TTakenTrace trace;
+    trace.Columns.resize(chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i] >= 0)
+            trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+
+    const std::vector<TPointD> points = TracePoints(trace, ink, runs, 1);
+
+    double top = INFINITY, bottom = -INFINITY;
+    for (const TPointD& p : points) {
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    EXPECT_NEAR(top, 45.5, 1);
+    EXPECT_NEAR(bottom, 100.5, 1);
+    for (int x : {0, 59})
+        EXPECT_GE(chosen[size_t(x)], 0) << x;
 }

@@ -340,6 +340,16 @@ TEST_F(FileIOTest, ReadsPastTheirLimitAreRefusedWhileReading)
     EXPECT_EQ(ReadFileBytes(pipe, 300000).size(), 300000u);
     writer.join();
     ::close(ends[0]);
+    // Standard input is named "-" as on the command line, not as a file in
+    // the current folder.
+    const int savedInput = ::dup(STDIN_FILENO);
+    const int zero = ::open("/dev/zero", O_RDONLY);
+    ASSERT_EQ(::dup2(zero, STDIN_FILENO), STDIN_FILENO);
+    const std::string error = ErrorOf([] { ReadStandardInput(uint64_t(1) << 20); });
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    ::close(zero);
+    EXPECT_EQ(error, "Cannot read file \"-\". It is larger than 1 MiB");
 }
 
 TEST_F(FileIOTest, IdentityFollowsLinksAndHardLinks)

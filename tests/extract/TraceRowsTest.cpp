@@ -1,0 +1,134 @@
+#include "UInkRuns.h"
+#include "UTraceRows.h"
+
+#include "FontText.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Charts scanned at 100 and 300 dpi.
+constexpr double Resolutions[] = {4, 12}; // px/mm
+constexpr double WidthMm = 250;
+// mm from the top, between the grid's lines, as a trace most often runs
+constexpr double Baselines[] = {40.5, 80.5, 120.5};
+
+// A trace of one beat a second at 25 mm/s: a QRS `qrsMm` tall and a T wave.
+double TraceMm(double xMm, double qrsMm)
+{
+    const double t = std::fmod(xMm / 25, 1.0);
+    return qrsMm * std::exp(-std::pow((t - 0.3) / 0.012, 2)) + 2 * std::exp(-std::pow((t - 0.6) / 0.06, 2));
+}
+
+// Three rows of traces with a pen of 0.3 mm (a pixel at least), trembling
+// `tremorMm` about their line (a noisy recording).
+TPlane DrawRows(double qrsMm, double pxPerMm, double tremorMm = 0)
+{
+    TPlane ink(int(WidthMm * pxPerMm), int(150 * pxPerMm));
+    const int pen = std::max(1, int(std::lround(0.3 * pxPerMm)));
+    for (const double baseline : Baselines) {
+        int last = -1;
+        for (int x = int(10 * pxPerMm); x < int((WidthMm - 10) * pxPerMm); ++x) {
+            const double tremor = tremorMm * std::sin(2 * 3.14159265 * x / (1.3 * pxPerMm));
+            const int y = int(std::lround((baseline - TraceMm(x / pxPerMm, qrsMm) - tremor) * pxPerMm));
+            const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
+            for (int z = from; z < to + pen; ++z)
+                ink.Row(z)[x] = 255;
+            last = y;
+        }
+    }
+    return ink;
+}
+
+// What taking out a grid of the pen's darkness leaves: the trace cut at
+// every millimetre line, along and across, into pieces under a millimetre.
+void CutByGrid(TPlane& ink, double pxPerMm)
+{
+    const int step = int(pxPerMm);
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x)
+            if (x % step == 0 || y % step == 0)
+                ink.Row(y)[x] = 0;
+}
+
+std::vector<double> RowBaselines(const TPlane& ink, double pxPerMm)
+{
+    std::vector<double> ys;
+    for (const TTraceRow& row : FindTraceRows(FindInkRuns(ink), pxPerMm, pxPerMm))
+        ys.push_back(row.Y / pxPerMm);
+    return ys;
+}
+
+void ExpectTheThreeRows(const std::vector<double>& found)
+{
+    ASSERT_EQ(found.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(found[k], Baselines[k], 1) << "row " << k;
+}
+
+} // namespace
+
+// A trace broken into pieces shorter than any printed word, by the grid's
+// removal or by faint print, is still one row; so is a low trace whose QRS
+// barely leaves its baseline.
+TEST(TraceRows, BrokenOrLowTracesStillMakeRows)
+{
+    struct TCase {
+        const char* Name;
+        double QrsMm;
+        bool Cut;
+    };
+    const TCase cases[] = {{"whole", 10, false}, {"cut by the grid", 10, true}, {"low and cut", 2, true}};
+    for (const double pxPerMm : Resolutions)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name + (" at " + std::to_string(pxPerMm)));
+            TPlane ink = DrawRows(c.QrsMm, pxPerMm);
+            if (c.Cut)
+                CutByGrid(ink, pxPerMm);
+            ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+        }
+}
+
+// The patient's data printed above the traces in a small type: once the
+// gaps between its letters are bridged it is as long as a trace, but it is
+// no row of traces.
+TEST(TraceRows, AHeaderOfPrintedTextIsNoRow)
+{
+    const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf"};
+    for (const char* font : fonts) {
+        SCOPED_TRACE(font);
+        TFontText text(font);
+        if (!text.Loaded())
+            GTEST_SKIP() << "font not installed";
+        for (const double pxPerMm : Resolutions)
+            for (const bool cut : {false, true}) {
+                SCOPED_TRACE(std::to_string(pxPerMm) + (cut ? " px/mm, cut by the grid" : " px/mm"));
+                TPlane ink = DrawRows(10, pxPerMm);
+                text.Draw(ink, "Vent. rate 47 BPM   PR interval 166 ms   QRS duration 94 ms   QT/QTc 464/410 ms",
+                          15 * pxPerMm, 15 * pxPerMm, 2.5 * pxPerMm, 0);
+                text.Draw(ink, "Sinus rhythm with 2nd degree A-V block, consider anterolateral ischemia",
+                          15 * pxPerMm, 20 * pxPerMm, 2.5 * pxPerMm, 0);
+                if (cut)
+                    CutByGrid(ink, pxPerMm);
+                ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+            }
+    }
+}
+
+// A noisy recording: every trace trembles half a millimetre about its line,
+// and one lead of the top row, its noise drawn dense, is a band 2 mm tall
+// over a third of the row. That row is still a row of traces, not a shadow.
+TEST(TraceRows, ALeadDrawnDenseLeavesItsRowARow)
+{
+    const double pxPerMm = Resolutions[0];
+    TPlane ink = DrawRows(10, pxPerMm, 0.5);
+    for (int x = int(90 * pxPerMm); x < int(170 * pxPerMm); ++x)
+        for (int y = int((Baselines[0] - 1) * pxPerMm); y < int((Baselines[0] + 1) * pxPerMm); ++y)
+            ink.Row(y)[x] = 255;
+    ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+}
