@@ -52,5 +52,8 @@ std::vector<double> LinePositions(const TProfile& profile, double period);
 // The slant under which the sheet was photographed: the perspective that
 // lays the lines `periodAcross` and `periodDown` map pixels apart (near the
 // map's centre) most regularly over the whole sheet. Flat when no slant does
-// clearly better than none.
-TPerspective FindPerspective(const TPlane& printed, double degrees, double periodAcross, double periodDown);
+// clearly better than none. `near`: a first guess (UGridTiles), about
+// which the search starts finer. `degrees`, the sheet's turn, is sought
+// again with the slant (lines lean under it) and refined where one is found.
+TPerspective FindPerspective(const TPlane& printed, double& degrees, double periodAcross, double periodDown,
+                             const TPerspective& near = {});

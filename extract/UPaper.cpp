@@ -2,7 +2,10 @@
 
 #include "UChartMaps.h"
 #include "UGridFind.h"
+#include "UGridLines.h"
+#include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,9 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
+// The ink of a pen's core that stands clear of the grid's floor: half the
+// full darkness.
+constexpr double FaintPenLevel = 128;
 
 // A sheet photographed at a slant: the canvas holds the chart's corners
 // made flat and turned.
@@ -41,15 +47,6 @@ TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, i
     turn.OutCentreX = -minX;
     turn.OutCentreY = -minY;
     return turn;
-}
-
-// The middle half of the map along each axis.
-TPlane MiddleOf(const TPlane& plane)
-{
-    TPlane middle(plane.Width / 2, plane.Height / 2);
-    for (int y = 0; y < middle.Height; ++y)
-        std::copy_n(plane.Row(y + plane.Height / 4) + plane.Width / 4, middle.Width, middle.Row(y));
-    return middle;
 }
 
 TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& outHeight)
@@ -157,7 +154,7 @@ TPaper FindPaper(const TBitmap& source)
     TPaper paper;
     const TChartMaps maps = ReadChartMaps(chart);
     const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
-    const double degrees = FindTurn(printed);
+    double degrees = FindTurn(printed);
 
     TProfile down = LineProfile(printed, degrees, false);
     TProfile across = LineProfile(printed, degrees, true);
@@ -166,17 +163,18 @@ TPaper FindPaper(const TBitmap& source)
     // Square paper whose two families of lines disagree on a millimetre was
     // photographed at a slant: its squares shrink towards the far edge.
     // A strong slant smears the pitch over the whole sheet until a family
-    // is not found at all; the middle of the picture still shows it.
+    // is not found at all; tile by tile it still shows, and how it changes
+    // across the tiles is the slant's first guess.
     TPerspective perspective;
     if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
-        const TPlane middle = MiddleOf(printed);
-        const TProfile middleDown = LineProfile(middle, degrees, false);
-        const TProfile middleAcross = LineProfile(middle, degrees, true);
-        const TGridPitch middleRows = FindPitch(middleDown, double(middleDown.Values.size()) / middleDown.BinsPerPixel);
-        const TGridPitch middleColumns =
-            FindPitch(middleAcross, double(middleAcross.Values.size()) / middleAcross.BinsPerPixel);
-        if (middleRows.Found && middleColumns.Found)
-            perspective = FindPerspective(printed, degrees, middleColumns.LinePeriod, middleRows.LinePeriod);
+        const TSlantGuess guess = GuessSlant(printed, degrees);
+        if (guess.Found) {
+            double slantTurn = guess.Degrees;
+            perspective =
+                FindPerspective(printed, slantTurn, guess.PeriodAcross, guess.PeriodDown, guess.Perspective);
+            if (!perspective.Flat())
+                degrees = slantTurn;
+        }
         if (!perspective.Flat()) {
             down = LineProfile(printed, degrees, false, perspective);
             across = LineProfile(printed, degrees, true, perspective);
@@ -220,8 +218,12 @@ TPaper FindPaper(const TBitmap& source)
         paper.GridColour = LineColour(chart, maps, shade, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
-    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    TPlane ink = ChartInk(maps, shade, rule);
+    TPlane ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour));
+    // A pen whose core hardly clears the grid's floor is about as dark as
+    // the grid: it is read again with the grid left in, for its pattern to
+    // tell it from the pen.
+    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
+        ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
@@ -230,5 +232,7 @@ TPaper FindPaper(const TBitmap& source)
     } else {
         paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
     }
+    if (paper.GridFound)
+        EraseGridLines(paper.Ink, paper.PxPerMmX, paper.PxPerMmY);
     return paper;
 }
