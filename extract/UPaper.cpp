@@ -2,8 +2,10 @@
 
 #include "UChartMaps.h"
 #include "UGridFind.h"
+#include "UGridLines.h"
 #include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,9 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
+// The ink of a pen's core that stands clear of the grid's floor: half the
+// full darkness.
+constexpr double FaintPenLevel = 128;
 
 // A sheet photographed at a slant: the canvas holds the chart's corners
 // made flat and turned.
@@ -215,8 +220,12 @@ TPaper FindPaper(const TBitmap& source)
         paper.GridColour = LineColour(chart, maps, shade, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
-    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    TPlane ink = ChartInk(maps, shade, rule);
+    TPlane ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour));
+    // A pen whose core hardly clears the grid's floor is about as dark as
+    // the grid: it is read again with the grid left in, for its pattern to
+    // tell it from the pen.
+    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
+        ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
@@ -225,5 +234,7 @@ TPaper FindPaper(const TBitmap& source)
     } else {
         paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
     }
+    if (paper.GridFound)
+        EraseGridLines(paper.Ink, paper.PxPerMmX, paper.PxPerMmY);
     return paper;
 }

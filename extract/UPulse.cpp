@@ -28,6 +28,9 @@ constexpr double InsideShare = 0.2;
 // under the cut for most of a millimetre in a photo's uneven light or a
 // compressed picture's blocks.
 constexpr double StrokeGapMm = 1;
+// A thin upright on a sheet still a little turned steps across at most
+// this many millimetres.
+constexpr double MaxSlantMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
 
@@ -76,22 +79,39 @@ std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, dou
 }
 
 // Upright strokes in columns [from, to): neighbouring columns whose long
-// runs start and end together.
+// runs start and end together, or, where the sheet is still a little
+// turned (a photograph's perspective), a thin upright stepping from column
+// to column: each column's long run takes on from the last one's, shifted
+// the same way at both ends and about as long (a straight stroke leaves
+// each column it crosses the same length), within `slant` columns.
 std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double above, double below, double minLength,
-                               double same, int32_t join)
+                               double same, int32_t join, int slant)
 {
     std::vector<TUpright> found;
     std::optional<TUpright> open;
+    std::optional<TColumnRun> last;
+    auto close = [&] {
+        if (open && open->Bottom - open->Top >= minLength) {
+            open->X = 0.5 * (open->Left + open->Right);
+            found.push_back(*open);
+        }
+        open.reset();
+    };
     for (int x = from; x <= to; ++x) {
         std::optional<TColumnRun> r;
         if (x < to)
             r = Longest(runs, x, above, below, join);
         const bool tall = r && r->Length() >= minLength;
-        if (open && (!tall || std::abs(r->Top - open->Top) > same || std::abs(r->Bottom - open->Bottom) > same)) {
-            open->X = 0.5 * (open->Left + open->Right);
-            found.push_back(*open);
-            open.reset();
+        const bool alike = open && tall && std::abs(r->Top - open->Top) <= same && std::abs(r->Bottom - open->Bottom) <= same;
+        bool steps = false;
+        if (open && tall && !alike && x + 1 - open->Left <= slant) {
+            const int32_t dt = r->Top - last->Top, db = r->Bottom - last->Bottom;
+            const double kept = std::max(same, 0.5 * std::min(r->Length(), last->Length()));
+            steps = r->ReachTop() <= last->ReachBottom() && r->ReachBottom() >= last->ReachTop()
+                    && ((dt > 0 && db > 0) || (dt < 0 && db < 0)) && std::abs(dt - db) <= kept;
         }
+        if (open && !alike && !steps)
+            close();
         if (tall) {
             if (!open)
                 open = TUpright{0, x, x + 1, r->Top, r->Bottom};
@@ -99,6 +119,7 @@ std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double ab
             open->Top = std::min(open->Top, r->Top);
             open->Bottom = std::max(open->Bottom, r->Bottom);
         }
+        last = r;
     }
     return found;
 }
@@ -206,13 +227,14 @@ TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int
     const double above = window.Above, below = window.Below;
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
     const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
+    const int slant = std::max(2, int(std::lround(MaxSlantMm * pxPerMmX)));
     const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
     const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
     // The start of the row first: most printers put the pulse there.
     for (const bool atEnd : {false, true}) {
         const int from = std::max(0, atEnd ? right - reach : left - slack);
         const int to = std::min(runs.Width, atEnd ? right + slack : left + reach);
-        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same, join);
+        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same, join, slant);
         for (size_t i = 0; i < ups.size(); ++i)
             for (size_t j = i + 1; j < ups.size(); ++j) {
                 const double width = ups[j].X - ups[i].X;

@@ -277,6 +277,31 @@ TEST(Pulse, AnUprightsBrokenEdgeIsNotJoined)
     EXPECT_EQ(p.FallX, 48.5);
 }
 
+// A thin pulse on a sheet still a little turned: each upright steps across
+// three columns, each column holding a third of its height. Its uprights
+// are whole, the pulse 10 mm tall on its foot.
+TEST(Pulse, AThinUprightSteppingAcrossColumnsIsWhole)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    const TColumnRun steps[] = {{99, 137}, {131, 169}, {163, 202}};
+    for (int k = 0; k < 3; ++k) {
+        columns[size_t(10 + k)].push_back(steps[k]);
+        columns[size_t(47 + k)].push_back(steps[k]);
+    }
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.HeightPx(), 100, 2);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_NEAR(p.FallX - p.RiseX, 37, 1);
+}
+
 // A rectangle standing 5 mm above the row's baseline (a box of a
 // photographed grid, a pulse of the row above) comes first along the row:
 // the pulse is the one whose foot stands on the baseline.
