@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -78,13 +80,17 @@ void Lead(TJsonWriter& json, const TExtraction& e, TLead lead)
     json.EndObject();
 }
 
-// A scale: its value under `unit` and where it came from.
-void Scale(TJsonWriter& json, const char* name, const char* unit, double value, TScaleSource source)
+// A scale: its value under `unit` and where it came from; with what a
+// pulse read where that was not taken.
+void Scale(TJsonWriter& json, const char* name, const char* unit, double value, TScaleSource source,
+           std::optional<double> pulseNotTaken = std::nullopt)
 {
     json.Key(name);
     json.BeginObject();
     json.NumberField(unit, value);
     json.StringField("source", ScaleSourceName(source));
+    if (pulseNotTaken)
+        json.NumberField(std::string("pulse_") + unit + "_not_taken", *pulseNotTaken);
     json.EndObject();
 }
 
@@ -125,7 +131,7 @@ std::string ExtractReportJson(const TExtraction& e, const TAxis& axis, std::stri
     json.StringField("layout", e.Layout);
 
     Scale(json, "speed", "mm_per_s", e.SpeedMmPerS, e.SpeedSource);
-    Scale(json, "gain", "mm_per_mv", e.GainMmPerMv, e.GainSource);
+    Scale(json, "gain", "mm_per_mv", e.GainMmPerMv, e.GainSource, e.PulseGainNotTaken);
     // RMS of I + III − II in mV where all three are printed; null where not.
     json.NumberField("einthoven_residual_mv", e.EinthovenResidualMv.value_or(std::nan("")));
     Axis(json, axis);

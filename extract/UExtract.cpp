@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -27,16 +29,22 @@ constexpr double PulseS = 0.2;
 // Gains and speeds printers use; a pulse within these shares of one is taken as it.
 constexpr double UsualGains[] = {5, 10, 20};
 constexpr double GainSnap = 0.04;
+// A pulse further than this share from every usual gain was measured wrong
+// (an upright in pieces) or is no pulse: its gain is not taken.
+constexpr double GainUsualShare = 0.15;
 constexpr double UsualSpeeds[] = {12.5, 25, 50};
 constexpr double SpeedSnap = 0.12;
 // A sheet without a grid: a page is about this many millimetres across
 // (A4 and US letter, landscape), which sizes what to look for until the
 // pulse gives the scale.
 constexpr double PageWidthMm = 280;
-// Where a row's pulse may lie about the row's densest line: its top at most
-// this far above (2 mV at 10 mm/mV, 1 mV at 20), its foot this far below.
+// Where a row's pulse may lie about the row's densest line (its baseline):
+// its top at most this far above (2 mV at 10 mm/mV, 1 mV at 20); its foot
+// within this far of the line, and within this share of the way to a
+// neighbouring row's line (rows of a 12x1 sheet stand 15 mm apart).
 constexpr double PulseReachMm = 22;
 constexpr double PulseFootMm = 4;
+constexpr double PulseFootShare = 0.25;
 // How far beyond its neighbours' baselines a row's trace is followed, and
 // how far out at the top and bottom of the sheet.
 constexpr double NeighbourMarginMm = 1;
@@ -113,6 +121,7 @@ struct TScale {
     double Gain = DefaultGain;
     TScaleSource SpeedSource = TScaleSource::Default;
     TScaleSource GainSource = TScaleSource::Default;
+    std::optional<double> PulseGainNotTaken;
 };
 
 TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TExtractOptions& options,
@@ -128,11 +137,25 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
     if (paper.GridFound) {
         s.PxPerMmX = paper.PxPerMmX;
         s.PxPerMmY = paper.PxPerMmY;
-        if (!heights.empty()) {
-            s.Gain = Snap(Median(heights) / s.PxPerMmY / PulseMv, UsualGains, GainSnap);
+        // Only pulses of a usual gain are pulses read right.
+        std::vector<double> gains, usualGains, usualWidths;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            const double gain = heights[i] / s.PxPerMmY / PulseMv;
+            gains.push_back(gain);
+            if (std::any_of(std::begin(UsualGains), std::end(UsualGains),
+                            [&](double u) { return std::abs(gain / u - 1) <= GainUsualShare; })) {
+                usualGains.push_back(gain);
+                usualWidths.push_back(widths[i]);
+            }
+        }
+        if (usualGains.empty()) {
+            if (!gains.empty())
+                s.PulseGainNotTaken = Median(gains);
+        } else {
+            s.Gain = Snap(Median(usualGains), UsualGains, GainSnap);
             s.GainSource = TScaleSource::Pulse;
             // A pulse of no usual width is a printer's own shape, not a speed.
-            const double speed = Median(widths) / s.PxPerMmX / PulseS;
+            const double speed = Median(usualWidths) / s.PxPerMmX / PulseS;
             const double snapped = Snap(speed, UsualSpeeds, SpeedSnap);
             if (snapped != speed) {
                 s.Speed = snapped;
@@ -334,11 +357,19 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     for (size_t k = 0; k < rows.size(); ++k) {
         // The pulse stands on its row's baseline and rises at most 2 mV at
         // 10 mm/mV; the next row's pulse may stand within the same reach.
-        double above = 0, below = 0;
-        RowBounds(rows, k, sy, runs.Height, above, below);
-        above = std::max(above, rows[k].Row.Y - PulseReachMm * sy);
-        below = std::min(below, rows[k].Row.Y + PulseFootMm * sy);
-        rows[k].Pulse = FindPulse(runs, above, below, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
+        const double y = rows[k].Row.Y;
+        TPulseWindow window;
+        RowBounds(rows, k, sy, runs.Height, window.Above, window.Below);
+        window.Above = std::max(window.Above, y - PulseReachMm * sy);
+        window.Below = std::min(window.Below, y + PulseFootMm * sy);
+        double foot = PulseFootMm * sy;
+        if (k > 0)
+            foot = std::min(foot, PulseFootShare * (y - rows[k - 1].Row.Y));
+        if (k + 1 < rows.size())
+            foot = std::min(foot, PulseFootShare * (rows[k + 1].Row.Y - y));
+        window.FootAbove = y - foot;
+        window.FootBelow = y + foot;
+        rows[k].Pulse = FindPulse(runs, window, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);
     out.PxPerMmX = scale.PxPerMmX;
@@ -347,6 +378,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GainMmPerMv = scale.Gain;
     out.SpeedSource = scale.SpeedSource;
     out.GainSource = scale.GainSource;
+    if (!options.GainMmPerMv)
+        out.PulseGainNotTaken = scale.PulseGainNotTaken;
     clock.Done("pulse");
 
     FollowRows(rows, paper, runs, scale, labels);

@@ -73,6 +73,8 @@ struct TExtraction {
     double GainMmPerMv = 10;
     TScaleSource SpeedSource = TScaleSource::Default;
     TScaleSource GainSource = TScaleSource::Default;
+    // What the pulses read where it was no usual gain (the default is used).
+    std::optional<double> PulseGainNotTaken;
     std::vector<TPanel> Panels;
     // Each lead once, in record time and mV; a lead printed twice comes from
     // its rhythm strip. Empty where the chart does not print the lead.

@@ -130,14 +130,13 @@ std::complex<double> Fourier(const std::vector<double>& p, double frequency)
 
 double Power(const std::vector<double>& p, double frequency) { return std::norm(Fourier(p, frequency)); }
 
-// The period near `period` (bins) whose frequency holds most power, to a
-// small fraction of a percent: a profile across the sheet holds hundreds of
-// lines, so the peak is narrow.
-double RefinePeriod(const std::vector<double>& p, double period)
+// The period within `reach` (a share) of `period` (bins) whose frequency
+// holds most power, to a small fraction of a percent: a profile across the
+// sheet holds hundreds of lines, so the peak is narrow. `n` steps each way.
+double RefinePeriod(const std::vector<double>& p, double period, double reach = 0.02, int n = 20)
 {
     double best = period;
-    for (double range : {0.02, 0.002}) {
-        const int n = 20;
+    for (double range : {reach, reach / 10}) {
         const double step = range / n;
         std::vector<double> score(2 * n + 1);
         int bi = 0;
@@ -378,6 +377,15 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
     return pitch;
 }
 
+double PeriodNear(const TProfile& profile, double period, double reach)
+{
+    if (profile.Values.empty() || period <= 0)
+        return 0;
+    // Steps of a sixth of the reach: the peak of a half sheet's lines is
+    // wider than that, and the second pass settles it.
+    return RefinePeriod(profile.Values, period * profile.BinsPerPixel, reach, 6) / profile.BinsPerPixel;
+}
+
 std::vector<double> LinePositions(const TProfile& profile, double period)
 {
     std::vector<double> lines;
@@ -394,7 +402,8 @@ std::vector<double> LinePositions(const TProfile& profile, double period)
     return lines;
 }
 
-TPerspective FindPerspective(const TPlane& printed, double degrees, double periodAcross, double periodDown)
+TPerspective FindPerspective(const TPlane& printed, double& degrees, double periodAcross, double periodDown,
+                             const TPerspective& near)
 {
     TPerspective flat;
     if (printed.Width < 64 || printed.Height < 64 || periodAcross <= 0 || periodDown <= 0)
@@ -405,7 +414,12 @@ TPerspective FindPerspective(const TPlane& printed, double degrees, double perio
     const std::vector<TDot> dots = PrintedDots(half, 8, 25000);
     if (dots.size() < 500)
         return flat;
-    const double a = degrees * Pi / 180, c = std::cos(a), s = std::sin(a);
+    double c = 0, s = 0;
+    auto turnTo = [&](double turn) {
+        c = std::cos(turn * Pi / 180);
+        s = std::sin(turn * Pi / 180);
+    };
+    turnTo(degrees);
     const int q = 4; // bins per pixel of the halved map
     const double reach = std::hypot(half.Width, half.Height) / 2 * 1.5 + 2;
     std::vector<double> across(size_t(2 * reach * q) + 2), down(across.size());
@@ -419,7 +433,7 @@ TPerspective FindPerspective(const TPlane& printed, double degrees, double perio
             best = std::max(best, Power(used, 1 / (period * k * q)));
         return best;
     };
-    auto score = [&](double p, double r, double from, double to, double step) {
+    auto layOut = [&](double p, double r) {
         std::fill(across.begin(), across.end(), 0.0);
         std::fill(down.begin(), down.end(), 0.0);
         low = across.size();
@@ -437,9 +451,33 @@ TPerspective FindPerspective(const TPlane& printed, double degrees, double perio
             low = std::min({low, size_t(bu), size_t(bv)});
             high = std::max({high, size_t(bu) + 1, size_t(bv) + 1});
         }
+    };
+    auto score = [&](double p, double r, double from, double to, double step) {
+        layOut(p, r);
         if (high <= low)
             return 0.0;
         return regularity(across, periodAcross / 2, from, to, step) + regularity(down, periodDown / 2, from, to, step);
+    };
+    // How sharply the dots gather on lines, as FindTurn judges a turn: the
+    // sum of squares of the profiles over a pixel's bins; of the level
+    // lines' alone for the turn, since a trace's upright strokes (a QRS)
+    // are not all upright where the grid's lines, the baselines and the
+    // text lines all lie level.
+    auto sharpness = [&](double p, double r, bool levelOnly) {
+        layOut(p, r);
+        double sum = 0;
+        for (const std::vector<double>* profile : {&across, &down}) {
+            if (levelOnly && profile == &across)
+                continue;
+            double window = 0;
+            for (size_t i = low; i < high; ++i) {
+                window += (*profile)[i];
+                if (i >= low + q)
+                    window -= (*profile)[i - q];
+                sum += window * window;
+            }
+        }
+        return sum;
     };
     // Slants that change the scale by up to a quarter between the centre
     // and the sheet's edge, first coarsely, then about the best.
@@ -447,14 +485,27 @@ TPerspective FindPerspective(const TPlane& printed, double degrees, double perio
     const double coarse = MaxSlant / edge / 4;
     const double none = score(0, 0, 0.94, 1.06, 0.02);
     double bestP = 0, bestQ = 0, best = none;
-    for (int i = -4; i <= 4; ++i)
-        for (int j = -4; j <= 4; ++j)
-            if (i || j)
-                if (const double v = score(i * coarse, j * coarse, 0.94, 1.06, 0.02); v > best) {
-                    best = v;
-                    bestP = i * coarse;
-                    bestQ = j * coarse;
-                }
+    if (near.Flat()) {
+        for (int i = -4; i <= 4; ++i)
+            for (int j = -4; j <= 4; ++j)
+                if (i || j)
+                    if (const double v = score(i * coarse, j * coarse, 0.94, 1.06, 0.02); v > best) {
+                        best = v;
+                        bestP = i * coarse;
+                        bestQ = j * coarse;
+                    }
+    } else {
+        // The guess is on the full map; the dots are on the halved one.
+        bestP = near.P * 2;
+        bestQ = near.Q * 2;
+        best = score(bestP, bestQ, 0.94, 1.06, 0.02);
+    }
+    // Under a slant the lines lean more the further out they lie, and the
+    // turn that lined up all of them best before is not the sheet's: it is
+    // sought again with each finer slant.
+    double bestTurn = degrees;
+    const double turnRanges[] = {0.5, 0.1, 0.02};
+    int level = 0;
     for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
         const double centreP = bestP, centreQ = bestQ;
         for (int i = -2; i <= 2; ++i)
@@ -465,10 +516,44 @@ TPerspective FindPerspective(const TPlane& printed, double degrees, double perio
                         bestP = centreP + i * step;
                         bestQ = centreQ + j * step;
                     }
+        const double range = turnRanges[level++], centreTurn = bestTurn;
+        turnTo(centreTurn);
+        double sharpest = sharpness(bestP, bestQ, true);
+        for (int k = -5; k <= 5; ++k) {
+            if (k == 0)
+                continue;
+            turnTo(centreTurn + k * range / 5);
+            if (const double v = sharpness(bestP, bestQ, true); v > sharpest) {
+                sharpest = v;
+                bestTurn = centreTurn + k * range / 5;
+            }
+        }
+        turnTo(bestTurn);
+        best = score(bestP, bestQ, 0.94, 1.06, 0.01);
+    }
+    // The regularity of the lines' spacing finds the slant; how sharply
+    // they gather, which a converging family shows in every line at once,
+    // settles it.
+    {
+        double sharpest = sharpness(bestP, bestQ, false);
+        for (const double step : {coarse / 27, coarse / 81}) {
+            const double centreP = bestP, centreQ = bestQ;
+            for (int i = -2; i <= 2; ++i)
+                for (int j = -2; j <= 2; ++j)
+                    if (i || j)
+                        if (const double v = sharpness(centreP + i * step, centreQ + j * step, false);
+                            v > sharpest) {
+                            sharpest = v;
+                            bestP = centreP + i * step;
+                            bestQ = centreQ + j * step;
+                        }
+        }
+        best = score(bestP, bestQ, 0.94, 1.06, 0.01);
     }
     // A slant must lay the lines clearly better than none: on a scan the
     // best slant is none, or one that wins by chance by a hair.
-    if (best < MinSlantGain * none)
+    if (best < MinSlantGain * none || (bestP == 0 && bestQ == 0))
         return flat;
+    degrees = bestTurn;
     return {bestP / 2, bestQ / 2};
 }

@@ -45,6 +45,10 @@ struct TGridPitch {
 // settles whether lines seen alone are a millimetre or five apart.
 TGridPitch FindPitch(const TProfile& profile, double sheetSpan);
 
+// The period, in map pixels, within `reach` (a share) of `period` that the
+// profile's lines keep best.
+double PeriodNear(const TProfile& profile, double period, double reach);
+
 // Where lines `period` map pixels apart lie along the profile, in map pixels
 // from the map's centre: every one of them across the profile's span.
 std::vector<double> LinePositions(const TProfile& profile, double period);
@@ -52,5 +56,8 @@ std::vector<double> LinePositions(const TProfile& profile, double period);
 // The slant under which the sheet was photographed: the perspective that
 // lays the lines `periodAcross` and `periodDown` map pixels apart (near the
 // map's centre) most regularly over the whole sheet. Flat when no slant does
-// clearly better than none.
-TPerspective FindPerspective(const TPlane& printed, double degrees, double periodAcross, double periodDown);
+// clearly better than none. `near`: a first guess (UGridTiles), about
+// which the search starts finer. `degrees`, the sheet's turn, is sought
+// again with the slant (lines lean under it) and refined where one is found.
+TPerspective FindPerspective(const TPlane& printed, double& degrees, double periodAcross, double periodDown,
+                             const TPerspective& near = {});

@@ -42,7 +42,7 @@ VECTOR_CLONES void TakeLight(const float* tiles, const float* tileLight, const f
 
 } // namespace
 
-TInkRule InkRuleFor(bool gridFound, TColor gridColour)
+TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid)
 {
     TInkRule rule;
     if (!gridFound)
@@ -55,6 +55,11 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour)
     if (colour > 0.08)
         rule.Chroma = std::min(4.0, 1.2 * dark / colour);
     rule.Floor = std::clamp(dark - rule.Chroma * colour, 0.0, 0.85) + 0.1;
+    // A grey grid as dark as the pen: a floor above the grid would take the
+    // pen too, so the grid's lines stay ink and are taken out by their
+    // pattern instead.
+    if (rule.Chroma == 0 && penAsDarkAsGrid)
+        rule.Floor = 0.1 + dark / 2;
     return rule;
 }
 

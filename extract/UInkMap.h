@@ -18,7 +18,7 @@ struct TInkRule {
     double Floor = 0.1;
 };
 
-TInkRule InkRuleFor(bool gridFound, TColor gridColour);
+TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid = false);
 
 // The paper's shade under the pen, what ink and the grid's colour are
 // measured against: what is broader than the widest pen stroke is paper.

@@ -10,10 +10,10 @@ namespace {
 // Pixels this dark are something printed, whatever the pen's own darkness.
 constexpr int SomethingPrinted = 32;
 
-// The pen's core darkness: of everything clearly printed (trace, text, the
-// odd shadow), the trace's core is the bulk, so its upper quartile is the
-// pen at full darkness. Every fourth row is plenty to read it.
-double PenLevelOf(const TPlane& ink)
+// Of everything clearly printed (trace, text, the odd shadow), the trace's
+// core is the bulk, so its upper quartile is the pen at full darkness. Every
+// fourth row is plenty to read it.
+double PenCore(const TPlane& ink)
 {
     std::array<uint32_t, 256> hist{};
     for (int y = 0; y < ink.Height; y += 4) {
@@ -47,12 +47,14 @@ uint16_t FaintRows(const TPlane& ink, int x, int32_t from, int step, uint8_t fai
 
 } // namespace
 
+double PenLevelOf(const TPlane& ink) { return std::max<double>(2 * SomethingPrinted, PenCore(ink)); }
+
 TInkRuns FindInkRuns(const TPlane& ink)
 {
     TInkRuns runs;
     runs.Width = ink.Width;
     runs.Height = ink.Height;
-    runs.PenLevel = std::max<double>(2 * SomethingPrinted, PenLevelOf(ink));
+    runs.PenLevel = PenLevelOf(ink);
     runs.Threshold = uint8_t(std::lround(runs.PenLevel / 2));
     runs.FaintThreshold = uint8_t(std::lround(runs.PenLevel / 4));
     const uint8_t threshold = runs.Threshold;

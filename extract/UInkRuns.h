@@ -47,4 +47,7 @@ struct TInkRuns {
     int32_t First(int x) const { return ColumnStart[size_t(x)]; }
 };
 
+// The pen's core darkness on an ink plane (see TInkRuns::PenLevel).
+double PenLevelOf(const TPlane& ink);
+
 TInkRuns FindInkRuns(const TPlane& ink);

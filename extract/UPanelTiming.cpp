@@ -147,7 +147,10 @@ struct TFitCurve {
 };
 
 // The place near `lag` where the beats line up: of the peaks within reach
-// fitting about as well as the best of them, the nearest.
+// fitting about as well as the best of them, the nearest. Where such peaks
+// lie both before and after the reading and none at it, the beats line up
+// half a period either way (a lead whose slow waves outweigh its small
+// QRS): they do not say which way, and the reading stands as it fits.
 TPlace NearPlace(const TFitter& fitter, long lag, long reach)
 {
     const TFitCurve curve(fitter, lag - reach - 1, lag + reach + 1);
@@ -155,6 +158,14 @@ TPlace NearPlace(const TFitter& fitter, long lag, long reach)
     for (long l = lag - reach; l <= lag + reach; ++l)
         if (curve.Peak(l))
             best = std::max(best, curve.At(l));
+    bool before = false, after = false;
+    for (long l = lag - reach; l <= lag + reach; ++l)
+        if (curve.Peak(l) && curve.At(l) >= best - CloseFit) {
+            before = before || l < lag;
+            after = after || l > lag;
+        }
+    if (before && after && !(curve.Peak(lag) && curve.At(lag) >= best - CloseFit))
+        return {lag, curve.At(lag)};
     for (long d = 0; d <= reach; ++d)
         for (const long l : {lag - d, lag + d})
             if (curve.Peak(l) && curve.At(l) >= best - CloseFit)

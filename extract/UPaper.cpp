@@ -2,7 +2,10 @@
 
 #include "UChartMaps.h"
 #include "UGridFind.h"
+#include "UGridLines.h"
+#include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +18,9 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
-
+// The ink of a pen's core that stands clear of the grid's floor: half the
+// full darkness.
+constexpr double FaintPenLevel = 128;
 // No chart sheet is a metre long: 10 s at 50 mm/s fill half of one.
 constexpr double MaxSheetMm = 1000;
 
@@ -46,15 +51,6 @@ TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, i
     return turn;
 }
 
-// The middle half of the map along each axis.
-TPlane MiddleOf(const TPlane& plane)
-{
-    TPlane middle(plane.Width / 2, plane.Height / 2);
-    for (int y = 0; y < middle.Height; ++y)
-        std::copy_n(plane.Row(y + plane.Height / 4) + plane.Width / 4, middle.Width, middle.Row(y));
-    return middle;
-}
-
 TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& outHeight)
 {
     TSheetTurn turn;
@@ -69,33 +65,59 @@ TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& out
     return turn;
 }
 
-// What the grid search found on one map of the chart.
-struct TGridSearch {
+// The map the grid is read on, and its two families of lines there.
+struct TGridMap {
     int Scale = 1; // chart pixels per map pixel
-    int MapWidth = 0;
-    int MapHeight = 0;
+    TPlane Printed;
     TProfile Down;
     TProfile Across;
     TGridPitch Rows;
     TGridPitch Columns;
-    TPerspective Perspective;
 
-    // Both line families must agree on a millimetre within a tenth: a sheet
-    // is printed on square paper, and a lone family is more likely text.
-    bool Found() const { return Rows.Found && Columns.Found && std::abs(Rows.SmallPitch / Columns.SmallPitch - 1) < 0.1; }
-    // Lines of one kind only, so few along the sheet's longer side that they
-    // may be 5 mm apart on a sheet under a metre long, the millimetres
-    // between them too fine for this map (a millimetre grid puts more lines
-    // than that across any page).
-    bool MayHideSmallSquares() const
+    // Both families, agreeing on a millimetre within a tenth: a sheet is
+    // printed on square paper, and a lone family is more likely text.
+    bool Square() const { return Rows.Found && Columns.Found && std::abs(Rows.SmallPitch / Columns.SmallPitch - 1) < 0.1; }
+    bool SmallSquaresShow() const { return Rows.FiveFold || Columns.FiveFold; }
+    // The most lines either family puts along the sheet.
+    double MostLines() const
     {
-        if (Rows.FiveFold || Columns.FiveFold)
-            return false;
-        const double lines = std::max(double(Down.Values.size()) / Down.BinsPerPixel / Rows.LinePeriod,
-                                      double(Across.Values.size()) / Across.BinsPerPixel / Columns.LinePeriod);
-        return lines <= MaxSheetMm / 5;
+        return std::max(double(Down.Values.size()) / Down.BinsPerPixel / Rows.LinePeriod,
+                        double(Across.Values.size()) / Across.BinsPerPixel / Columns.LinePeriod);
     }
 };
+
+TGridMap LinesOn(TPlane printed, int scale, double degrees)
+{
+    TGridMap map;
+    map.Scale = scale;
+    map.Printed = std::move(printed);
+    map.Down = LineProfile(map.Printed, degrees, false);
+    map.Across = LineProfile(map.Printed, degrees, true);
+    map.Rows = FindPitch(map.Down, double(map.Down.Values.size()) / map.Down.BinsPerPixel);
+    map.Columns = FindPitch(map.Across, double(map.Across.Values.size()) / map.Across.BinsPerPixel);
+    return map;
+}
+
+// The maps keep a 280 mm sheet's small squares some four map pixels apart.
+// A longer sheet's (a fast paper speed, a large gain) fall below what the
+// pitch search resolves: its large squares pass for millimetres on one side
+// or both, or no grid shows. A map at half the scale is searched too unless
+// the first shows square paper with both kinds of lines, or with lines of
+// one kind too many along the sheet to be 5 mm apart on a sheet under a
+// metre long (a millimetre grid puts more than that across any page). It is
+// taken when it shows square paper with both kinds of lines, or square
+// paper where the first did not.
+TGridMap GridMapOf(const TChartMaps& maps, TPlane printed, double degrees)
+{
+    TGridMap coarse = LinesOn(std::move(printed), maps.Scale, degrees);
+    if (maps.Scale == 1 || (coarse.Square() && (coarse.SmallSquaresShow() || coarse.MostLines() > MaxSheetMm / 5)))
+        return coarse;
+    const TMinMap finer = MinMapAt(maps, maps.Scale / 2);
+    TGridMap fine = LinesOn(PrintedMap(finer.MinChannel, finer.LightMin, finer.Scale), finer.Scale, degrees);
+    if (fine.Square() && (fine.SmallSquaresShow() || !coarse.Square()))
+        return fine;
+    return coarse;
+}
 
 // The colour of the grid's darkest lines as on paper in full light: each
 // sample against the paper's light where it lies, the light the ink is
@@ -104,11 +126,11 @@ struct TGridSearch {
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
 // tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridSearch& grid,
+TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
                   const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
-    const double cx = grid.MapWidth / 2.0, cy = grid.MapHeight / 2.0;
+    const double cx = grid.Printed.Width / 2.0, cy = grid.Printed.Height / 2.0;
     // Some sixty lines, a point every few pixels along each, are plenty.
     const double step = 4.0 / grid.Scale;
     const size_t every = std::max<size_t>(1, lines.size() / 60);
@@ -163,58 +185,6 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
     return lineColours[lineColours.size() / 10];
 }
 
-TGridSearch SearchGrid(const TPlane& printed, int scale, double degrees)
-{
-    TGridSearch grid;
-    grid.Scale = scale;
-    grid.MapWidth = printed.Width;
-    grid.MapHeight = printed.Height;
-    TProfile& down = grid.Down;
-    TProfile& across = grid.Across;
-    TGridPitch& rows = grid.Rows;
-    TGridPitch& columns = grid.Columns;
-    TPerspective& perspective = grid.Perspective;
-    down = LineProfile(printed, degrees, false);
-    across = LineProfile(printed, degrees, true);
-    rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
-    columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
-    // Square paper whose two families of lines disagree on a millimetre was
-    // photographed at a slant: its squares shrink towards the far edge.
-    // A strong slant smears the pitch over the whole sheet until a family
-    // is not found at all; the middle of the picture still shows it.
-    if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
-        const TPlane middle = MiddleOf(printed);
-        const TProfile middleDown = LineProfile(middle, degrees, false);
-        const TProfile middleAcross = LineProfile(middle, degrees, true);
-        const TGridPitch middleRows = FindPitch(middleDown, double(middleDown.Values.size()) / middleDown.BinsPerPixel);
-        const TGridPitch middleColumns =
-            FindPitch(middleAcross, double(middleAcross.Values.size()) / middleAcross.BinsPerPixel);
-        if (middleRows.Found && middleColumns.Found)
-            perspective = FindPerspective(printed, degrees, middleColumns.LinePeriod, middleRows.LinePeriod);
-        if (!perspective.Flat()) {
-            down = LineProfile(printed, degrees, false, perspective);
-            across = LineProfile(printed, degrees, true, perspective);
-            rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
-            columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
-        }
-    }
-
-    // Lines as far apart both ways on square paper are one kind of line.
-    // Fewer than sixty across a side can only be 5 mm apart; more, along a
-    // sheet wider than 300 mm (a fast paper speed), could be either, so the
-    // side that can tell says it for both.
-    if (rows.Found && columns.Found && std::abs(rows.LinePeriod / columns.LinePeriod - 1) < SquareAgreement) {
-        const bool rowsLarge = rows.SmallPitch < 0.5 * rows.LinePeriod;
-        const bool columnsLarge = columns.SmallPitch < 0.5 * columns.LinePeriod;
-        if (rowsLarge && !columnsLarge)
-            columns.SmallPitch = columns.LinePeriod / 5;
-        else if (columnsLarge && !rowsLarge)
-            rows.SmallPitch = rows.LinePeriod / 5;
-    }
-
-    return grid;
-}
-
 } // namespace
 
 TPointD TSheetTurn::ToChart(TPointD straight) const
@@ -239,32 +209,60 @@ TPaper FindPaper(const TBitmap& source)
     const TBitmap chart = source.PixelFormat() == TPixelFormat::pf24bit ? source : ConvertTo24(source);
     TPaper paper;
     const TChartMaps maps = ReadChartMaps(chart);
-    const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
-    const double degrees = FindTurn(printed);
+    TPlane mapPrinted = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
+    double degrees = FindTurn(mapPrinted);
 
-    TGridSearch grid = SearchGrid(printed, maps.Scale, degrees);
-    // The maps keep a 280 mm sheet's small squares some four map pixels
-    // apart; a wider sheet's fall below what the pitch search resolves, and
-    // its large squares alone may pass for millimetres, or no grid shows.
-    // A map at half the scale shows them; it is taken when it sees both
-    // kinds of lines, or a grid where the maps saw none.
-    if (maps.Scale > 1 && (!grid.Found() || grid.MayHideSmallSquares())) {
-        const TMinMap finer = MinMapAt(maps, maps.Scale / 2);
-        TGridSearch again = SearchGrid(PrintedMap(finer.MinChannel, finer.LightMin, finer.Scale), finer.Scale, degrees);
-        if (again.Found() && (!grid.Found() || again.Rows.FiveFold || again.Columns.FiveFold))
-            grid = std::move(again);
+    TGridMap grid = GridMapOf(maps, std::move(mapPrinted), degrees);
+    const TPlane& printed = grid.Printed;
+    TProfile down = std::move(grid.Down);
+    TProfile across = std::move(grid.Across);
+    TGridPitch rows = grid.Rows;
+    TGridPitch columns = grid.Columns;
+    // Square paper whose two families of lines disagree on a millimetre, or
+    // whose halves do, was photographed at a slant: its squares shrink
+    // towards the far edge.
+    // A strong slant smears the pitch over the whole sheet until a family
+    // is not found at all; tile by tile it still shows, and how it changes
+    // across the tiles is the slant's first guess.
+    TPerspective perspective;
+    if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement ||
+        PitchVaries(printed, degrees, columns.LinePeriod, rows.LinePeriod)) {
+        const TSlantGuess guess = GuessSlant(printed, degrees);
+        if (guess.Found) {
+            double slantTurn = guess.Degrees;
+            perspective =
+                FindPerspective(printed, slantTurn, guess.PeriodAcross, guess.PeriodDown, guess.Perspective);
+            if (!perspective.Flat())
+                degrees = slantTurn;
+        }
+        if (!perspective.Flat()) {
+            down = LineProfile(printed, degrees, false, perspective);
+            across = LineProfile(printed, degrees, true, perspective);
+            rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
+            columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+        }
     }
-    const TProfile& down = grid.Down;
-    const TProfile& across = grid.Across;
-    const TGridPitch& rows = grid.Rows;
-    const TGridPitch& columns = grid.Columns;
-    const TPerspective& perspective = grid.Perspective;
+
+    // Lines as far apart both ways on square paper are one kind of line.
+    // Fewer than sixty across a side can only be 5 mm apart; more, along a
+    // sheet wider than 300 mm (a fast paper speed), could be either, so the
+    // side that can tell says it for both.
+    if (rows.Found && columns.Found && std::abs(rows.LinePeriod / columns.LinePeriod - 1) < SquareAgreement) {
+        const bool rowsLarge = rows.SmallPitch < 0.5 * rows.LinePeriod;
+        const bool columnsLarge = columns.SmallPitch < 0.5 * columns.LinePeriod;
+        if (rowsLarge && !columnsLarge)
+            columns.SmallPitch = columns.LinePeriod / 5;
+        else if (columnsLarge && !rowsLarge)
+            rows.SmallPitch = rows.LinePeriod / 5;
+    }
 
     int outWidth = 0, outHeight = 0;
     paper.Turn = perspective.Flat()
                      ? TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight)
                      : SlantOf(degrees, perspective, grid.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
-    const bool gridFound = grid.Found();
+    // Both line families must agree on a millimetre within a tenth: a sheet
+    // is printed on square paper, and a lone family is more likely text.
+    const bool gridFound = rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1;
     // Without a grid the sheet is taken for a page some 280 mm across.
     const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
@@ -274,14 +272,18 @@ TPaper FindPaper(const TBitmap& source)
         paper.PxPerMmX = columns.SmallPitch * grid.Scale;
         paper.PxPerMmY = rows.SmallPitch * grid.Scale;
         int outMapW = 0, outMapH = 0;
-        TSheetTurn mapTurn = TurnOf(degrees, grid.MapWidth, grid.MapHeight, outMapW, outMapH);
+        TSheetTurn mapTurn = TurnOf(degrees, printed.Width, printed.Height, outMapW, outMapH);
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
         paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
-    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    TPlane ink = ChartInk(maps, shade, rule);
+    TPlane ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour));
+    // A pen whose core hardly clears the grid's floor is about as dark as
+    // the grid: it is read again with the grid left in, for its pattern to
+    // tell it from the pen.
+    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
+        ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
@@ -290,5 +292,7 @@ TPaper FindPaper(const TBitmap& source)
     } else {
         paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
     }
+    if (paper.GridFound)
+        EraseGridLines(paper.Ink, paper.PxPerMmX, paper.PxPerMmY);
     return paper;
 }

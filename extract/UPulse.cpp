@@ -23,9 +23,14 @@ constexpr double EndSlackMm = 15;
 // that may hold ink in the rectangle's inside (another row's wave).
 constexpr double TopLineShare = 0.7;
 constexpr double InsideShare = 0.2;
-// Breaks this short in an upright are the picture's, not the pen's: less
-// than a pen's width.
-constexpr double StrokeGapMm = 0.25;
+// Breaks this short in an upright that still hold faint ink are the
+// picture's, not the pen's: a pulse printed lighter than the trace dips
+// under the cut for most of a millimetre in a photo's uneven light or a
+// compressed picture's blocks.
+constexpr double StrokeGapMm = 1;
+// A thin upright on a sheet still a little turned steps across at most
+// this many millimetres.
+constexpr double MaxSlantMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
 
@@ -37,33 +42,33 @@ struct TUpright {
     int32_t Bottom = 0;
 };
 
-// Whether rows [top, bottom) of column x hold ink, if fainter than the runs'.
-bool Faint(const TPlane* ink, int x, int32_t top, int32_t bottom, uint8_t least)
-{
-    if (!ink)
-        return false;
-    for (int32_t y = top; y < bottom; ++y)
-        if (ink->At(x, y) < least)
-            return false;
-    return true;
-}
-
 // The longest stroke of column x reaching into [above, below): its runs
 // joined across gaps of at most `join` rows that still hold faint ink, as a
 // compressed picture's blocks break a stroke the pen drew whole; paper
 // between two runs is a gap the pen left.
-std::optional<TColumnRun> Longest(const TInkRuns& runs, const TPlane* ink, int x, double above, double below,
-                                  int32_t join)
+std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, double below, int32_t join)
 {
     std::optional<TColumnRun> best, open;
     auto close = [&] {
         if (open && open->Bottom > above && open->Top < below && (!best || open->Length() > best->Length()))
             best = open;
     };
-    const uint8_t least = uint8_t(runs.Threshold / 2);
+    // Whether a run of column c covers rows [top, bottom).
+    auto covered = [&](int c, int32_t top, int32_t bottom) {
+        if (c < 0 || c >= runs.Width)
+            return false;
+        for (const TColumnRun& r : runs.Column(c))
+            if (r.Top <= top && r.Bottom >= bottom)
+                return true;
+        return false;
+    };
     for (const TColumnRun& r : runs.Column(x)) {
-        if (open && r.Top - open->Bottom <= join && Faint(ink, x, open->Bottom, r.Top, least)) {
+        // Where the next column holds full ink across the break, this column
+        // holds the stroke's edge there, not a dip of the whole stroke.
+        if (open && r.Top - open->Bottom <= join && open->ReachBottom() >= r.Top
+            && !covered(x - 1, open->Bottom, r.Top) && !covered(x + 1, open->Bottom, r.Top)) {
             open->Bottom = r.Bottom;
+            open->FaintBelow = r.FaintBelow;
             continue;
         }
         close();
@@ -74,22 +79,39 @@ std::optional<TColumnRun> Longest(const TInkRuns& runs, const TPlane* ink, int x
 }
 
 // Upright strokes in columns [from, to): neighbouring columns whose long
-// runs start and end together.
-std::vector<TUpright> Uprights(const TInkRuns& runs, const TPlane* ink, int from, int to, double above, double below,
-                               double minLength, double same, int32_t join)
+// runs start and end together, or, where the sheet is still a little
+// turned (a photograph's perspective), a thin upright stepping from column
+// to column: each column's long run takes on from the last one's, shifted
+// the same way at both ends and about as long (a straight stroke leaves
+// each column it crosses the same length), within `slant` columns.
+std::vector<TUpright> Uprights(const TInkRuns& runs, int from, int to, double above, double below, double minLength,
+                               double same, int32_t join, int slant)
 {
     std::vector<TUpright> found;
     std::optional<TUpright> open;
+    std::optional<TColumnRun> last;
+    auto close = [&] {
+        if (open && open->Bottom - open->Top >= minLength) {
+            open->X = 0.5 * (open->Left + open->Right);
+            found.push_back(*open);
+        }
+        open.reset();
+    };
     for (int x = from; x <= to; ++x) {
         std::optional<TColumnRun> r;
         if (x < to)
-            r = Longest(runs, ink, x, above, below, join);
+            r = Longest(runs, x, above, below, join);
         const bool tall = r && r->Length() >= minLength;
-        if (open && (!tall || std::abs(r->Top - open->Top) > same || std::abs(r->Bottom - open->Bottom) > same)) {
-            open->X = 0.5 * (open->Left + open->Right);
-            found.push_back(*open);
-            open.reset();
+        const bool alike = open && tall && std::abs(r->Top - open->Top) <= same && std::abs(r->Bottom - open->Bottom) <= same;
+        bool steps = false;
+        if (open && tall && !alike && x + 1 - open->Left <= slant) {
+            const int32_t dt = r->Top - last->Top, db = r->Bottom - last->Bottom;
+            const double kept = std::max(same, 0.5 * std::min(r->Length(), last->Length()));
+            steps = r->ReachTop() <= last->ReachBottom() && r->ReachBottom() >= last->ReachTop()
+                    && ((dt > 0 && db > 0) || (dt < 0 && db < 0)) && std::abs(dt - db) <= kept;
         }
+        if (open && !alike && !steps)
+            close();
         if (tall) {
             if (!open)
                 open = TUpright{0, x, x + 1, r->Top, r->Bottom};
@@ -97,6 +119,7 @@ std::vector<TUpright> Uprights(const TInkRuns& runs, const TPlane* ink, int from
             open->Top = std::min(open->Top, r->Top);
             open->Bottom = std::max(open->Bottom, r->Bottom);
         }
+        last = r;
     }
     return found;
 }
@@ -198,24 +221,29 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
 
 } // namespace
 
-TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
+TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
                  double pxPerMmY, const TPlane* ink)
 {
+    const double above = window.Above, below = window.Below;
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
     const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
+    const int slant = std::max(2, int(std::lround(MaxSlantMm * pxPerMmX)));
     const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
     const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
     // The start of the row first: most printers put the pulse there.
     for (const bool atEnd : {false, true}) {
         const int from = std::max(0, atEnd ? right - reach : left - slack);
         const int to = std::min(runs.Width, atEnd ? right + slack : left + reach);
-        const std::vector<TUpright> ups = Uprights(runs, ink, from, to, above, below, minLength, same, join);
+        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same, join, slant);
         for (size_t i = 0; i < ups.size(); ++i)
             for (size_t j = i + 1; j < ups.size(); ++j) {
                 const double width = ups[j].X - ups[i].X;
                 if (width < minWidth || width > maxWidth || std::abs(ups[i].Top - ups[j].Top) > same)
                     continue;
-                if (std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY)) {
+                // A rectangle standing off the row's baseline is another
+                // thing's (a box of the grid, the next row's pulse).
+                std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY);
+                if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow) {
                     p->AtEnd = atEnd;
                     return *p;
                 }

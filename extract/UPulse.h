@@ -5,6 +5,8 @@
 
 #include "UInkRuns.h"
 
+#include <cmath>
+
 struct TPulse {
     bool Found = false;
     bool AtEnd = false; // printed after the row's trace rather than before it
@@ -23,8 +25,17 @@ struct TPulse {
     double WidthPx() const { return FineWidth > 0 ? FineWidth : FallX - RiseX; }
 };
 
-// The pulse of a row whose ink spans columns [left, right); `above` and
-// `below` bound the sheet rows the pulse may occupy. With the ink the runs
-// come from, its strokes' places are measured to a fraction of a pixel.
-TPulse FindPulse(const TInkRuns& runs, double above, double below, int left, int right, double pxPerMmX,
+// Where a row's pulse may stand, in sheet rows: its ink reaching into
+// [Above, Below), its foot (the row's 0 mV) within [FootAbove, FootBelow].
+struct TPulseWindow {
+    double Above = 0;
+    double Below = 0;
+    double FootAbove = -INFINITY;
+    double FootBelow = INFINITY;
+};
+
+// The pulse of a row whose ink spans columns [left, right), within the
+// window. With the ink the runs come from, its strokes' places are
+// measured to a fraction of a pixel.
+TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
                  double pxPerMmY, const TPlane* ink = nullptr);

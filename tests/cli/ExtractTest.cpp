@@ -409,11 +409,27 @@ TEST_F(ExtractTest, OptionsTakeThePlaceOfWhatTheChartSays)
     EXPECT_FALSE(fs::exists(Dir / "six.csv"));
 }
 
+// A pulse 7 mm tall is no gain a printer uses: it was misread or is no
+// pulse, so the chart is read at 10 mm/mV and the report says what the
+// pulse read.
+TEST_F(ExtractTest, APulseOfNoUsualGainIsNotTaken)
+{
+    ASSERT_EQ(RunTool({"sample", Path("s.bmp"), "--layout", "3x4+1", "--gain", "7"}, Dir).Status, 0);
+    const TCliRun read = Run({Path("s.bmp"), "--output", Path("s.csv"), "--report", "-"});
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    EXPECT_NE(read.Out.find("\"mm_per_mv\": 10,\n    \"source\": \"default\""), std::string::npos) << read.Out;
+    const std::string key = "\"pulse_mm_per_mv_not_taken\": ";
+    const size_t at = read.Out.find(key);
+    ASSERT_NE(at, std::string::npos) << read.Out;
+    EXPECT_NEAR(std::stod(read.Out.substr(at + key.size())), 7, 0.2);
+}
+
 // Every panel keeps its place in the record when the speed is given: at
 // 50 mm/s the panels' beats are matched against the rhythm strip's as at
-// 25, and each lead is the one read at 25 mm/s at half the times. Not yet:
-// aVL (its QRS a tenth of a millivolt) is placed 0.14 s early.
-TEST_F(ExtractTest, DISABLED_EveryPanelKeepsItsPlaceAtAGivenSpeed)
+// 25, and each lead is the one read at 25 mm/s at half the times. aVL's QRS
+// is a tenth of a millivolt: read twice as fast its T waves fill the QRS
+// band, and its beats line up half a period early as well as late.
+TEST_F(ExtractTest, EveryPanelKeepsItsPlaceAtAGivenSpeed)
 {
     ASSERT_EQ(RunTool({"sample", Path("s.bmp"), "--layout", "3x4+1"}, Dir).Status, 0);
     ASSERT_EQ(Run({Path("s.bmp"), "--output", Path("own.csv")}).Status, 0);

@@ -79,6 +79,7 @@ TEST(ExtractReport, HoldsEveryField)
     EXPECT_EQ(r["speed"].toObject()["source"].toString(), "option");
     EXPECT_EQ(r["gain"].toObject()["mm_per_mv"].toDouble(), 10);
     EXPECT_EQ(r["gain"].toObject()["source"].toString(), "pulse");
+    EXPECT_FALSE(r["gain"].toObject().contains("pulse_mm_per_mv_not_taken"));
     EXPECT_TRUE(r["einthoven_residual_mv"].isNull());
     const QJsonObject a = r["axis"].toObject();
     EXPECT_EQ(a["degrees"].toDouble(), -47.4);
@@ -123,12 +124,16 @@ TEST(ExtractReport, HoldsEveryField)
     EXPECT_EQ(r["total_ms"].toDouble(), 42.75);
 }
 
-TEST(ExtractReport, ResidualMissingGridAndNoAxis)
+TEST(ExtractReport, ResidualMissingGridNoAxisAndAPulseNotTaken)
 {
     TExtraction e = Sample();
     e.EinthovenResidualMv = 0.021;
     e.GridFound = false;
+    e.GainSource = TScaleSource::Default;
+    e.PulseGainNotTaken = 4.04;
     const QJsonObject r = Report(e, "\xFF.png");
+    EXPECT_EQ(r["gain"].toObject()["source"].toString(), "default");
+    EXPECT_EQ(r["gain"].toObject()["pulse_mm_per_mv_not_taken"].toDouble(), 4.04);
     EXPECT_EQ(r["einthoven_residual_mv"].toDouble(), 0.021);
     EXPECT_TRUE(r["grid"].toObject()["colour"].isNull());
     EXPECT_TRUE(r["axis"].toObject()["degrees"].isNull());

@@ -1,6 +1,7 @@
 #include "UPaper.h"
 
 #include "GridSheet.h"
+#include "UGridLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,9 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
          RGB(70, 70, 70), 0.6, 0.6},
         {"photo in falling light, grey grid", RGB(255, 255, 255), RGB(215, 215, 215), RGB(150, 150, 150),
          RGB(70, 70, 70), 1.0, 0.55},
+        // A black-and-white printout whose large squares are as dark as
+        // its faint pen: darkness cannot part them, the grid's pattern does.
+        {"grey grid as dark as the pen", RGB(255, 255, 255), RGB(185, 185, 185), RGB(95, 95, 95), RGB(85, 85, 85)},
         {"photo in falling light, pale red grid", RGB(255, 255, 255), RGB(250, 215, 215), RGB(235, 150, 150),
          RGB(60, 60, 60), 1.0, 0.5},
     };
@@ -141,52 +145,174 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
     }
 }
 
-// A sheet photographed at a slant, turned a little: its squares shrink by
-// 8 % towards the picture's right edge (and grow towards the left), so its traces (flat lines on the
-// sheet) converge in the picture. Straightened, the sheet's millimetre is
-// read at the picture's centre on both axes and each trace runs level again.
+// A sheet photographed at a slant, turned a little: its squares shrink
+// towards the far edge of the picture and grow towards the near one (by a
+// share of the scale between the centre and the edge: beyond a tenth, no
+// pitch holds over the middle half of the picture), so its traces (flat
+// lines on the sheet) converge in the picture. Straightened, the sheet's
+// millimetre is read at the picture's centre on both axes, each trace runs
+// level again and the traces lie as far apart as on the sheet.
 TEST(InkMap, SlantedPhotoIsMadeFlat)
 {
-    TGridSheet s;
-    s.PxPerMm = 6;
-    for (double base : {35.0, 70.0, 105.0})
-        s.Traces.push_back({base, -40, 240, [](double) { return 0.0; }});
-    const double p = 0.08 / (s.Width / 2.0), a = 1.5 * Pi / 180;
-    s.PictureToSheet = [&](double x, double y) {
-        const double dx = x - s.Width / 2.0, dy = y - s.Height / 2.0, w = 1 + p * dx;
-        const double fx = dx / w, fy = dy / w;
-        return TSheetPoint{s.Width / 2.0 + fx * std::cos(a) - fy * std::sin(a),
-                           s.Height / 2.0 + fx * std::sin(a) + fy * std::cos(a)};
+    struct TCase {
+        const char* Name;
+        double AlongX, AlongY; // the scale's share off the centre's at the picture's edge
     };
-    const TPaper paper = FindPaper(DrawGridSheet(s));
-    ASSERT_TRUE(paper.GridFound);
-    EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1, 0.01);
-    EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1, 0.01);
-    // Each trace's row on the straightened sheet, at its left and right end:
-    // the ink's centre in the columns there.
-    auto rowOf = [&](double pictureX, double pictureY) {
-        const TPointD q = paper.Turn.ToStraight({pictureX, pictureY});
-        double sum = 0, weight = 0;
-        for (int y = int(q.Y) - 12; y <= int(q.Y) + 12; ++y)
-            for (int x = int(q.X) - 3; x <= int(q.X) + 3; ++x) {
-                sum += (y + 0.5) * paper.Ink.At(x, y);
-                weight += paper.Ink.At(x, y);
-            }
-        return weight > 0 ? sum / weight : -1;
-    };
-    for (const TGridSheet::TTrace& t : s.Traces) {
-        // Where the trace crosses the picture's columns 150 and 950.
-        auto pictureRow = [&](double x) {
-            double lo = 0, hi = s.Height;
-            for (int i = 0; i < 50; ++i) {
-                const double mid = (lo + hi) / 2;
-                (s.PictureToSheet(x, mid).Y < t.BaselineMm * s.PxPerMm ? lo : hi) = mid;
-            }
-            return lo;
+    const TCase cases[] = {{"4 % along", 0.04, 0}, {"8 % along", 0.08, 0}, {"16 % along", 0.16, 0}, {"14 % down", 0, 0.14},
+                           {"10 % along and 8 % down", 0.10, 0.08}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGridSheet s;
+        s.PxPerMm = 6;
+        for (double base : {35.0, 70.0, 105.0})
+            s.Traces.push_back({base, -40, 240, [](double) { return 0.0; }});
+        const double p = c.AlongX / (s.Width / 2.0), q = c.AlongY / (s.Height / 2.0), a = 1.5 * Pi / 180;
+        s.PictureToSheet = [&](double x, double y) {
+            const double dx = x - s.Width / 2.0, dy = y - s.Height / 2.0, w = 1 + p * dx + q * dy;
+            const double fx = dx / w, fy = dy / w;
+            return TSheetPoint{s.Width / 2.0 + fx * std::cos(a) - fy * std::sin(a),
+                               s.Height / 2.0 + fx * std::sin(a) + fy * std::cos(a)};
         };
-        const double left = rowOf(150, pictureRow(150)), right = rowOf(950, pictureRow(950));
-        ASSERT_GT(left, 0);
-        ASSERT_GT(right, 0);
-        EXPECT_NEAR(left, right, 1.0) << "trace at " << t.BaselineMm << " mm";
+        const TPaper paper = FindPaper(DrawGridSheet(s));
+        ASSERT_TRUE(paper.GridFound);
+        EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1, 0.01);
+        EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1, 0.01);
+        // Each trace's row on the straightened sheet, at its left and right
+        // end: the ink's centre in the columns there.
+        auto rowOf = [&](double pictureX, double pictureY) {
+            const TPointD at = paper.Turn.ToStraight({pictureX, pictureY});
+            double sum = 0, weight = 0;
+            for (int y = int(at.Y) - 12; y <= int(at.Y) + 12; ++y)
+                for (int x = int(at.X) - 3; x <= int(at.X) + 3; ++x) {
+                    sum += (y + 0.5) * paper.Ink.At(x, y);
+                    weight += paper.Ink.At(x, y);
+                }
+            return weight > 0 ? sum / weight : -1;
+        };
+        std::vector<double> lefts;
+        for (const TGridSheet::TTrace& t : s.Traces) {
+            // Where the trace crosses the picture's columns 150 and 950.
+            auto pictureRow = [&](double x) {
+                double lo = 0, hi = s.Height;
+                for (int i = 0; i < 50; ++i) {
+                    const double mid = (lo + hi) / 2;
+                    (s.PictureToSheet(x, mid).Y < t.BaselineMm * s.PxPerMm ? lo : hi) = mid;
+                }
+                return lo;
+            };
+            const double left = rowOf(150, pictureRow(150)), right = rowOf(950, pictureRow(950));
+            ASSERT_GT(left, 0);
+            ASSERT_GT(right, 0);
+            EXPECT_NEAR(left, right, 1.0) << "trace at " << t.BaselineMm << " mm";
+            lefts.push_back(left);
+        }
+        EXPECT_NEAR((lefts.back() - lefts.front()) / paper.PxPerMmY, 70, 0.7);
+    }
+}
+
+namespace {
+
+// An ink plane of eight rows 15 mm apart at 6 px per mm: each row's
+// baseline wanders a little beside a large square's line, its pulse stands
+// at the same place as every other row's and its beats line up with theirs
+// (the leads are recorded at once), their tall strokes upright on the places
+// of the grid's lines.
+struct TInkSheet {
+    static constexpr int Px = 6;
+    TPlane Ink{1100, 850};
+    std::vector<double> Baselines;
+
+    void Dot(double x, double y, uint8_t v)
+    {
+        const int ix = int(std::floor(x)), iy = int(std::floor(y));
+        if (ix >= 0 && iy >= 0 && ix < Ink.Width && iy < Ink.Height)
+            Ink.Pixels[size_t(iy) * size_t(Ink.Width) + size_t(ix)] = std::max(Ink.At(ix, iy), v);
+    }
+    // A pen stroke two pixels wide from (x0, y0) to (x1, y1).
+    void Stroke(double x0, double y0, double x1, double y1)
+    {
+        const int steps = int(std::ceil(4 * std::hypot(x1 - x0, y1 - y0))) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
+            for (int d = 0; d < 2; ++d) {
+                Dot(x + d, y, 220);
+                Dot(x, y + d, 220);
+            }
+        }
+    }
+    TInkSheet()
+    {
+        for (int r = 0; r < 8; ++r) {
+            const double base = (15 + 15 * r) * Px + 3;
+            Baselines.push_back(base);
+            Stroke(66, base, 66, base - 60); // the pulse: 10 mm high, 5 mm wide
+            Stroke(66, base - 60, 96, base - 60);
+            Stroke(96, base - 60, 96, base);
+            double y = base;
+            for (int x = 96; x < 1060; ++x) {
+                const double next = base + 2 * std::sin(x / 40.0);
+                Stroke(x, y, x + 1, next);
+                y = next;
+            }
+            for (const int x : {301, 481, 661, 841}) { // beats, on large squares' lines
+                Stroke(x, base, x, base - 48);
+                Stroke(x + 1, base - 48, x + 2, base + 10);
+            }
+        }
+    }
+};
+
+} // namespace
+
+// Ink without the grid in it (a coloured grid cancelled by its colour) is
+// left as it is, though its pulses and beats line up on the grid's places
+// from row to row as lines do.
+TEST(GridLines, InkWithoutTheGridIsLeftAlone)
+{
+    TInkSheet sheet;
+    TPlane ink = sheet.Ink;
+    EraseGridLines(ink, TInkSheet::Px, TInkSheet::Px);
+    EXPECT_TRUE(ink.Pixels == sheet.Ink.Pixels);
+}
+
+// The large squares' lines inked as dark as the pen (the small ones printed
+// too faint to ink): every line is gone away from the pen, the pen keeps its
+// ink where it crosses them and its beats keep their full height.
+TEST(GridLines, LinesAsDarkAsThePenAreTakenOut)
+{
+    TInkSheet sheet;
+    TPlane ink = sheet.Ink;
+    const int major = 5 * TInkSheet::Px;
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x)
+            if (x % major < 2 || y % major < 2)
+                ink.Pixels[size_t(y) * size_t(ink.Width) + size_t(x)] =
+                    std::max<uint8_t>(ink.At(x, y), uint8_t(150 + (x * 7 + y * 13) % 40));
+    EraseGridLines(ink, TInkSheet::Px, TInkSheet::Px);
+    auto nearPen = [&](int x, int y) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < ink.Width && y + dy < ink.Height &&
+                    sheet.Ink.At(x + dx, y + dy) > 0)
+                    return true;
+        return false;
+    };
+    int left = 0;
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x)
+            left += ink.At(x, y) > 0 && !nearPen(x, y);
+    EXPECT_LT(left, ink.Width * ink.Height / 2000) << "line pixels left";
+    for (size_t r = 0; r < sheet.Baselines.size(); ++r) {
+        const int base = int(sheet.Baselines[r]);
+        int inked = 0;
+        for (int x = 100; x < 1055; ++x) {
+            bool any = false;
+            for (int y = base - 4; y <= base + 4 && !any; ++y)
+                any = ink.At(x, y) > 0;
+            inked += any;
+        }
+        EXPECT_GE(inked, 955 - 955 / 50) << "row " << r;
+        for (const int x : {301, 481, 661, 841})
+            EXPECT_GT(ink.At(x, base - 47), 0) << "beat at " << x << " of row " << r;
     }
 }

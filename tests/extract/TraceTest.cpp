@@ -123,6 +123,29 @@ TEST(PanelMarks, ABlurredBarGoesWithItsBrokenEdges)
     EXPECT_GE(trace.Columns[30].Run, 0);
 }
 
+// On a coarse sheet (70 dpi) with a pen a pixel wide, a QRS's tip fills two
+// columns alike, taller than a bar must be: it is the pen's line falling
+// between two columns, no bar wider than the pen, and it stays.
+TEST(PanelMarks, AThinPensQrsTipIsNoBar)
+{
+    std::vector<std::vector<TColumnRun>> columns(40);
+    for (int x = 0; x < 40; ++x)
+        if (x < 14 || x > 17)
+            columns[size_t(x)].push_back({162, 163});
+    columns[14] = {{151, 162}};
+    columns[15] = {{141, 149}};
+    columns[16] = {{141, 149}};
+    columns[17] = {{150, 162}};
+    const TInkRuns runs = Sheet(columns, 300);
+    TTakenTrace trace = TakeAll(runs);
+
+    const TPanelMarks marks = TakeOutPanelMarks(trace, runs, 1, 2.67, 2.67);
+
+    EXPECT_TRUE(marks.Bars.empty());
+    for (int x = 14; x < 18; ++x)
+        EXPECT_GE(trace.Columns[size_t(x)].Run, 0) << x;
+}
+
 // Two ways through touching ink join the same columns: a QRS tip, and a
 // printed letter's stroke touching the QRS's flanks near the baseline. The
 // pen drew the tip: a tall one by its ink, a short one by the letter's
@@ -209,11 +232,128 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
     Flat(columns, 52, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
-    const TPulse p = FindPulse(runs, 50, 240, 0, 120, PxPerMm, PxPerMm);
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
 
     ASSERT_TRUE(p.Found);
     EXPECT_NEAR(p.HeightPx(), 100, 2);
     EXPECT_EQ(p.Right, 52);
+}
+
+// A pulse printed lighter than the trace, in a photo's uneven light: its
+// uprights dip under the cut for most of a millimetre, where their ink
+// stays faint. They are whole, the pulse 10 mm tall on its foot; where the
+// gap is paper, the pen left it there and the upright ends.
+TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
+{
+    struct TCase {
+        const char* What;
+        uint16_t FaintBelow; // of the upper piece, rows
+        bool Whole;
+    } cases[] = {
+        {"faint ink between the pieces", 8, true},
+        {"paper between the pieces", 0, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::vector<TColumnRun>> columns(120);
+        Flat(columns, 0, 10, 200);
+        for (int x : {10, 11, 12, 47, 48, 49}) {
+            columns[size_t(x)].push_back({99, 150, 0, c.FaintBelow}); // 0.8 mm under the cut
+            columns[size_t(x)].push_back({158, 202});
+        }
+        for (int x = 13; x < 47; ++x)
+            columns[size_t(x)].push_back({99, 102});
+        Flat(columns, 50, 120, 200);
+        const TInkRuns runs = Sheet(columns, 300);
+
+        const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+        if (c.Whole) {
+            ASSERT_TRUE(p.Found) << c.What;
+            EXPECT_NEAR(p.HeightPx(), 100, 2) << c.What;
+            EXPECT_NEAR(p.FootY, 200, 2) << c.What;
+        } else {
+            EXPECT_TRUE(!p.Found || p.FootY < 160) << c.What;
+        }
+    }
+}
+
+// An upright's edge column, half covered, breaks into short pieces with
+// faint ink between while the column beside it holds the stroke whole:
+// those are the stroke's edge, not a dip of the stroke, and the rise's
+// place is its whole columns'.
+TEST(Pulse, AnUprightsBrokenEdgeIsNotJoined)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    columns[10] = {{99, 120, 0, 5}, {125, 150, 0, 5}, {155, 180, 0, 5}, {185, 202}};
+    for (int x : {11, 12, 47, 48, 49})
+        columns[size_t(x)].push_back({99, 202});
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_EQ(p.RiseX, 12);
+    EXPECT_EQ(p.FallX, 48.5);
+}
+
+// A thin pulse on a sheet still a little turned: each upright steps across
+// three columns, each column holding a third of its height. Its uprights
+// are whole, the pulse 10 mm tall on its foot.
+TEST(Pulse, AThinUprightSteppingAcrossColumnsIsWhole)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    const TColumnRun steps[] = {{99, 137}, {131, 169}, {163, 202}};
+    for (int k = 0; k < 3; ++k) {
+        columns[size_t(10 + k)].push_back(steps[k]);
+        columns[size_t(47 + k)].push_back(steps[k]);
+    }
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.HeightPx(), 100, 2);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_NEAR(p.FallX - p.RiseX, 37, 1);
+}
+
+// A rectangle standing 5 mm above the row's baseline (a box of a
+// photographed grid, a pulse of the row above) comes first along the row:
+// the pulse is the one whose foot stands on the baseline.
+TEST(Pulse, ARectangleOffTheBaselineIsNotThePulse)
+{
+    std::vector<std::vector<TColumnRun>> columns(140);
+    Flat(columns, 0, 140, 200);
+    auto rectangle = [&](int left, int32_t top, int32_t foot) {
+        for (int x = left; x < left + 3; ++x)
+            columns[size_t(x)].push_back({top, foot});
+        for (int x = left + 3; x < left + 37; ++x)
+            columns[size_t(x)].insert(columns[size_t(x)].begin(), TColumnRun{top, top + 3});
+        for (int x = left + 37; x < left + 40; ++x)
+            columns[size_t(x)].push_back({top, foot});
+    };
+    rectangle(10, 99, 152);
+    for (int x = 10; x < 50; ++x)
+        std::sort(columns[size_t(x)].begin(), columns[size_t(x)].end(),
+                  [](const TColumnRun& a, const TColumnRun& b) { return a.Top < b.Top; });
+    for (int x = 60; x < 100; ++x)
+        columns[size_t(x)].clear();
+    rectangle(60, 99, 202);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240, 190, 210}, 0, 140, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_NEAR(p.RiseX, 61.5, 1);
 }
 
 // A deep S of the upper row runs into the lower row's tall R: in the

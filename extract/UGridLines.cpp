@@ -1,0 +1,304 @@
+#include "UGridLines.h"
+
+#include "UInkRuns.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Patches of this size hold enough of each line to show where the lines lie,
+// and are small enough that a photographed sheet's bend keeps its lines
+// straight within one; along the lines, longer than the tallest wave, which
+// may lie on a line's place for much of its height.
+constexpr double PatchAcrossMm = 20;
+constexpr double PatchAlongMm = 40;
+// A family of lines shows in a patch's ink where its places hold on average
+// this share of each line's length as ink, and several times what lies
+// between them: a pen crossing the lines inks all places alike.
+constexpr double MinLineCover = 0.1;
+constexpr double LineContrast = 3;
+// Small squares to a large one.
+constexpr int LargeSquare = 5;
+// A patch shows the lines where this many of them hold ink in all but one
+// of these stretches along it.
+constexpr int MinLines = 3;
+constexpr int Stretches = 8;
+// The share of the sheet's patches that must show the lines for the ink to
+// hold the grid.
+constexpr double MinSheetShare = 0.2;
+// A pen running into a line's place (a steep stroke, a wave's tip) stays
+// within the line's width this long at most before it leaves it again.
+constexpr double PenAlongLineMm = 0.8;
+// How far beside a line's width the pen is looked for.
+constexpr int BesideReach = 2;
+
+enum : uint8_t { OnLine = 1, Erased = 2 };
+
+// The ink seen across and along one family of lines: u across them, v
+// along; vertical lines run along y.
+struct TView {
+    int Width = 0;
+    bool Vertical = true;
+    int U(const TPlane& p) const { return Vertical ? p.Width : p.Height; }
+    int V(const TPlane& p) const { return Vertical ? p.Height : p.Width; }
+    size_t At(int u, int v) const { return Vertical ? size_t(v) * size_t(Width) + size_t(u) : size_t(u) * size_t(Width) + size_t(v); }
+};
+
+struct TPatch {
+    int U0, U1, V0, V1;
+};
+
+// The columns (across u) of each line of the family in the patch, or none
+// where the patch's ink does not show the lines.
+std::vector<std::pair<int, int>> LineWindows(const TPlane& ink, const TView& view, const TPatch& patch, double pitch,
+                                             uint8_t level, bool& shown)
+{
+    shown = false;
+    const int length = patch.V1 - patch.V0;
+    // Inked rows per column, the patch's and a line's width beyond: a line
+    // on the patch's edge is taken whole.
+    const int reach = std::max(1, int(pitch / 3));
+    const int c0 = std::max(0, patch.U0 - 2 * reach), c1 = std::min(view.U(ink), patch.U1 + 2 * reach);
+    // Per stretch along the patch, per column: the inked rows, counted in
+    // the plane's own order.
+    const size_t n = size_t(c1 - c0);
+    std::vector<int> along(Stretches * n, 0);
+    auto stretchStart = [&](int k) { return patch.V0 + int(int64_t(k) * length / Stretches); };
+    for (int k = 0; k < Stretches; ++k) {
+        int* counts = along.data() + size_t(k) * n;
+        if (view.Vertical)
+            for (int v = stretchStart(k); v < stretchStart(k + 1); ++v) {
+                const uint8_t* row = ink.Row(v) + c0;
+                for (size_t i = 0; i < n; ++i)
+                    counts[i] += row[i] >= level;
+            }
+        else
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* row = ink.Row(c0 + int(i));
+                int sum = 0;
+                for (int v = stretchStart(k); v < stretchStart(k + 1); ++v)
+                    sum += row[v] >= level;
+                counts[i] = sum;
+            }
+    }
+    std::vector<int> cover(n, 0);
+    std::vector<std::array<int, Stretches>> stretches(n);
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < Stretches; ++k) {
+            stretches[i][size_t(k)] = along[size_t(k) * n + i];
+            cover[i] += stretches[i][size_t(k)];
+        }
+    auto coverAt = [&](int u) { return cover[size_t(u - c0)]; };
+    // Of the stretches along the patch, how many hold a column's ink.
+    auto spreadOf = [&](const std::array<int, Stretches>& inked) {
+        int spread = 0;
+        for (const int rows : inked)
+            spread += rows >= MinLineCover * length / Stretches;
+        return spread;
+    };
+    // The patch folded onto one large square in half-pixel bins: the large
+    // squares' lines stand out where only they are bold, and a trace lying
+    // along one place for a while does not outweigh them.
+    const double period = LargeSquare * pitch;
+    const int bins = std::max(4 * LargeSquare, int(std::lround(2 * period)));
+    std::vector<double> sum(size_t(bins), 0), count(size_t(bins), 0);
+    for (int u = patch.U0; u < patch.U1; ++u) {
+        const double f = (u + 0.5) / period - std::floor((u + 0.5) / period);
+        const int b = std::min(bins - 1, int(f * bins));
+        sum[size_t(b)] += double(coverAt(u)) / length;
+        count[size_t(b)] += 1;
+    }
+    std::vector<double> mean(size_t(bins), 0);
+    for (int b = 0; b < bins; ++b)
+        mean[size_t(b)] = count[size_t(b)] > 0 ? sum[size_t(b)] / count[size_t(b)] : 0;
+    const int peak = int(std::max_element(mean.begin(), mean.end()) - mean.begin());
+    std::vector<double> sorted(mean);
+    std::nth_element(sorted.begin(), sorted.begin() + bins / 2, sorted.end());
+    const double middle = sorted[size_t(bins / 2)];
+    const double top = mean[size_t(peak)];
+    if (top < MinLineCover || top < LineContrast * middle)
+        return {};
+    // Each kind of line's width (the large squares' are often bolder than
+    // the small ones'): the columns about its places, all of them together,
+    // that stand well above what lies between lines.
+    const double first = (peak + 0.5) / bins * period;
+    const int k0 = int(std::floor((patch.U0 - first) / pitch));
+    auto isLarge = [](int k) { return (k % LargeSquare + LargeSquare) % LargeSquare == 0; };
+    int lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int large = 0; large < 2; ++large) {
+        std::vector<double> profile(size_t(2 * reach + 1), 0), seen(size_t(2 * reach + 1), 0);
+        for (int k = k0; first + k * pitch < patch.U1; ++k)
+            if (isLarge(k) == bool(large))
+                for (int d = -reach; d <= reach; ++d)
+                    if (const int u = int(std::floor(first + k * pitch)) + d; u >= c0 && u < c1) {
+                        profile[size_t(d + reach)] += double(coverAt(u)) / length;
+                        seen[size_t(d + reach)] += 1;
+                    }
+        for (size_t d = 0; d < profile.size(); ++d)
+            profile[d] = seen[d] > 0 ? profile[d] / seen[d] : 0;
+        const int centre = int(std::max_element(profile.begin(), profile.end()) - profile.begin());
+        const double half = (profile[size_t(centre)] + middle) / 2;
+        int a = centre, b = centre;
+        while (a > 0 && profile[size_t(a - 1)] >= half)
+            --a;
+        while (b + 1 < int(profile.size()) && profile[size_t(b + 1)] >= half)
+            ++b;
+        lo[large] = a - reach;
+        hi[large] = b - reach;
+    }
+    // Each place's window and how much of the patch's length its ink
+    // spreads over.
+    std::vector<std::pair<int, int>> places[2];
+    std::vector<int> spreads[2];
+    int lines = 0;
+    for (int k = k0; first + k * pitch < patch.U1; ++k) {
+        const int at = int(std::floor(first + k * pitch)), large = isLarge(k);
+        int from = std::max(c0, at + lo[large]), to = std::min(c1 - 1, at + hi[large]);
+        if (at < patch.U0 || from > to)
+            continue;
+        // A line bent or bolder than its kind takes in the columns beside
+        // it that hold ink all along the patch, as the line does.
+        const int lowest = std::max(c0, at - reach), highest = std::min(c1 - 1, at + reach);
+        while (from > lowest && spreadOf(stretches[size_t(from - 1 - c0)]) >= Stretches - 1)
+            --from;
+        while (to < highest && spreadOf(stretches[size_t(to + 1 - c0)]) >= Stretches - 1)
+            ++to;
+        // A line leaves its ink all along the patch; a pen's stroke or a
+        // pulse's edge on a line's place fills a stretch of it only.
+        std::array<int, Stretches> inked{};
+        for (int u = from; u <= to; ++u)
+            for (size_t k = 0; k < Stretches; ++k)
+                inked[k] = std::max(inked[k], stretches[size_t(u - c0)][k]);
+        const int spread = spreadOf(inked);
+        lines += spread >= Stretches - 1;
+        places[large].push_back({from, to});
+        spreads[large].push_back(spread);
+    }
+    shown = lines >= MinLines;
+    // Where the grid left no ink along the patch at one kind of place (small
+    // squares printed faint, or as dots) those places hold only pen; each
+    // kind is judged by all its places, as a faint stretch of one line or
+    // a tall wave on another's place says nothing of the pattern.
+    std::vector<std::pair<int, int>> windows;
+    for (int large = 0; large < 2; ++large) {
+        std::vector<int> sp = spreads[large];
+        if (sp.empty())
+            continue;
+        std::nth_element(sp.begin(), sp.begin() + sp.size() / 2, sp.end());
+        if (sp[sp.size() / 2] >= Stretches / 2)
+            windows.insert(windows.end(), places[large].begin(), places[large].end());
+    }
+    return windows;
+}
+
+struct TFamilyWindows {
+    TView View;
+    TPatch Patch;
+    std::vector<std::pair<int, int>> Windows;
+    bool Shown = false; // the lines leave their ink all along the patch
+};
+
+// Along one line's place: the ink within its width that has no pen beside
+// it is the line's, unless it is the pen running into the line for a little.
+void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view, const TPatch& patch, int from, int to,
+              uint8_t level, int penAlong)
+{
+    const int across = view.U(ink);
+    enum : uint8_t { Empty, Alone, Beside };
+    std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
+    const int vEnd = view.V(ink);
+    for (int v = patch.V0; v < patch.V1; ++v) {
+        bool inked = false;
+        for (int u = from; u <= to && !inked; ++u)
+            inked = ink.Pixels[view.At(u, v)] >= level;
+        if (!inked)
+            continue;
+        bool beside = false;
+        for (int dv = -1; dv <= 1 && !beside; ++dv) {
+            const int w = v + dv;
+            if (w < 0 || w >= vEnd)
+                continue;
+            for (int d = 1; d <= BesideReach && !beside; ++d)
+                for (const int u : {from - d, to + d}) {
+                    if (u < 0 || u >= across)
+                        continue;
+                    const size_t i = view.At(u, w);
+                    // Another line's ink is no pen beside this one.
+                    if (!(marks[i] & OnLine) && ink.Pixels[i] >= level)
+                        beside = true;
+                }
+        }
+        kind[size_t(v - patch.V0)] = beside ? Beside : Alone;
+    }
+    const int n = patch.V1 - patch.V0;
+    for (int a = 0; a < n;) {
+        if (kind[size_t(a)] != Alone) {
+            ++a;
+            continue;
+        }
+        int b = a;
+        while (b < n && kind[size_t(b)] == Alone)
+            ++b;
+        // The pen runs into a line's place for a little (a wave's tip, a steep
+        // stroke crossing it); what lies there alone or follows the line
+        // further is the line's own ink, even where the pen lies along it.
+        const bool touchesPen = (a > 0 && kind[size_t(a - 1)] == Beside) || (b < n && kind[size_t(b)] == Beside);
+        if (!touchesPen || b - a > penAlong)
+            for (int v = patch.V0 + a; v < patch.V0 + b; ++v)
+                for (int u = from; u <= to; ++u)
+                    marks[view.At(u, v)] |= Erased;
+        a = b;
+    }
+}
+
+} // namespace
+
+void EraseGridLines(TPlane& ink, double pxPerMmX, double pxPerMmY)
+{
+    if (ink.Empty() || pxPerMmX < 2 || pxPerMmY < 2)
+        return;
+    const uint8_t level = uint8_t(std::lround(PenLevelOf(ink) / 2));
+    std::vector<TFamilyWindows> found;
+    int patches = 0, shown = 0;
+    for (const bool vertical : {true, false}) {
+        const TView view{ink.Width, vertical};
+        const double pitch = vertical ? pxPerMmX : pxPerMmY;
+        const double patchU = PatchAcrossMm * pitch, patchV = PatchAlongMm * (vertical ? pxPerMmY : pxPerMmX);
+        const int nu = std::max(1, int(std::lround(view.U(ink) / patchU)));
+        const int nv = std::max(1, int(std::lround(view.V(ink) / patchV)));
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                const TPatch patch{int(int64_t(i) * view.U(ink) / nu), int(int64_t(i + 1) * view.U(ink) / nu),
+                                   int(int64_t(j) * view.V(ink) / nv), int(int64_t(j + 1) * view.V(ink) / nv)};
+                ++patches;
+                TFamilyWindows f{view, patch, {}, false};
+                f.Windows = LineWindows(ink, view, patch, pitch, level, f.Shown);
+                shown += f.Shown;
+                if (!f.Windows.empty())
+                    found.push_back(std::move(f));
+            }
+    }
+    // The grid is one pattern over the whole sheet: lines found in a few
+    // patches only are a column of pulses or strokes that happen to line up.
+    // On a sheet whose ink holds the grid, every patch where the lines'
+    // places stand out is cleared, however sparse their ink there.
+    if (double(shown) < MinSheetShare * patches)
+        return;
+    std::vector<uint8_t> marks(ink.Pixels.size(), 0);
+    for (const TFamilyWindows& f : found)
+        for (const auto& [from, to] : f.Windows)
+            for (int v = f.Patch.V0; v < f.Patch.V1; ++v)
+                for (int u = from; u <= to; ++u)
+                    marks[f.View.At(u, v)] |= OnLine;
+    for (const TFamilyWindows& f : found) {
+        const int penAlong = std::max(1, int(std::lround(PenAlongLineMm * (f.View.Vertical ? pxPerMmY : pxPerMmX))));
+        for (const auto& [from, to] : f.Windows)
+            MarkLine(ink, marks, f.View, f.Patch, from, to, level, penAlong);
+    }
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (marks[i] & Erased)
+            ink.Pixels[i] = 0;
+}
