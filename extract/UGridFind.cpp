@@ -130,14 +130,13 @@ std::complex<double> Fourier(const std::vector<double>& p, double frequency)
 
 double Power(const std::vector<double>& p, double frequency) { return std::norm(Fourier(p, frequency)); }
 
-// The period near `period` (bins) whose frequency holds most power, to a
-// small fraction of a percent: a profile across the sheet holds hundreds of
-// lines, so the peak is narrow.
-double RefinePeriod(const std::vector<double>& p, double period)
+// The period within `reach` (a share) of `period` (bins) whose frequency
+// holds most power, to a small fraction of a percent: a profile across the
+// sheet holds hundreds of lines, so the peak is narrow. `n` steps each way.
+double RefinePeriod(const std::vector<double>& p, double period, double reach = 0.02, int n = 20)
 {
     double best = period;
-    for (double range : {0.02, 0.002}) {
-        const int n = 20;
+    for (double range : {reach, reach / 10}) {
         const double step = range / n;
         std::vector<double> score(2 * n + 1);
         int bi = 0;
@@ -376,6 +375,15 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
     pitch.SmallPitch = strongest == small ? refined : refined / 5;
     pitch.LinePeriod = refined;
     return pitch;
+}
+
+double PeriodNear(const TProfile& profile, double period, double reach)
+{
+    if (profile.Values.empty() || period <= 0)
+        return 0;
+    // Steps of a sixth of the reach: the peak of a half sheet's lines is
+    // wider than that, and the second pass settles it.
+    return RefinePeriod(profile.Values, period * profile.BinsPerPixel, reach, 6) / profile.BinsPerPixel;
 }
 
 std::vector<double> LinePositions(const TProfile& profile, double period)

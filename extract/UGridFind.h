@@ -45,6 +45,10 @@ struct TGridPitch {
 // settles whether lines seen alone are a millimetre or five apart.
 TGridPitch FindPitch(const TProfile& profile, double sheetSpan);
 
+// The period, in map pixels, within `reach` (a share) of `period` that the
+// profile's lines keep best.
+double PeriodNear(const TProfile& profile, double period, double reach);
+
 // Where lines `period` map pixels apart lie along the profile, in map pixels
 // from the map's centre: every one of them across the profile's span.
 std::vector<double> LinePositions(const TProfile& profile, double period);

@@ -16,6 +16,12 @@ constexpr int SlantSteps = 20; // each side of none
 // A tile's period this far off what the slant gives it shows something
 // else (text, a trace's baseline) and is left out.
 constexpr double OutlierShare = 0.03;
+// A scan's halves keep the grid's period within a few hundredths of a per
+// cent; a photo's differ by this much at the slightest slant.
+constexpr double HalvesAgreement = 0.006;
+// How far from the whole picture's period each half's is sought: a half
+// further off is off by this much at least, enough to tell.
+constexpr double HalvesReach = 0.03;
 // Fewer tiles of a family than this tell no slant.
 constexpr int MinTiles = 6;
 // The slant also leans a family's lines, the more the further out the
@@ -266,4 +272,22 @@ TSlantGuess GuessSlant(const TPlane& printed, double degrees)
     guess.Degrees = degrees + (CentreLean(tiles, &TTile::Across, &TTile::LeanAcross) +
                                CentreLean(tiles, &TTile::Down, &TTile::LeanDown)) / 2;
     return guess;
+}
+
+bool PitchVaries(const TPlane& printed, double degrees, double periodAcross, double periodDown)
+{
+    const int w = printed.Width / 2, h = printed.Height / 2;
+    if (w < 64 || h < 64)
+        return false;
+    // A slant along the sheet changes the upright lines' period the most
+    // from its left half to its right (as the square of the scale), one
+    // down the sheet the level lines' from top to bottom.
+    auto differ = [&](const TPlane& one, const TPlane& other, bool across, double period) {
+        const double a = PeriodNear(LineProfile(one, degrees, across), period, HalvesReach);
+        const double b = PeriodNear(LineProfile(other, degrees, across), period, HalvesReach);
+        return a > 0 && b > 0 && std::abs(a / b - 1) > HalvesAgreement;
+    };
+    return differ(Crop(printed, 0, 0, w, printed.Height), Crop(printed, w, 0, w, printed.Height), true,
+                  periodAcross) ||
+           differ(Crop(printed, 0, 0, printed.Width, h), Crop(printed, 0, h, printed.Width, h), false, periodDown);
 }

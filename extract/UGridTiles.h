@@ -22,3 +22,9 @@ struct TSlantGuess {
 
 // `degrees`: the sheet's turn (FindTurn).
 TSlantGuess GuessSlant(const TPlane& printed, double degrees);
+
+// Whether the lines `periodAcross` and `periodDown` map pixels apart over
+// the whole picture keep their period between its left and right halves
+// and its top and bottom ones, as on a scan; a slant as slight as to leave
+// both families agreeing on a millimetre still changes it from half to half.
+bool PitchVaries(const TPlane& printed, double degrees, double periodAcross, double periodDown);

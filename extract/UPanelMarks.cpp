@@ -58,6 +58,10 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
     const int maxBar = std::max(2, int(std::lround(MaxBarMm * pxPerMmX)));
     const int reach = maxBar;
     const int32_t edgeTol = std::max(BarEdgePx, int32_t(std::lround(BarEdgePens * penWidth)));
+    // A line the pen's width covers one column more than its width where it
+    // falls between columns: on a coarse sheet a QRS tip two columns wide is
+    // no wide bar.
+    const double wideBar = std::max(WideBarPens * penWidth, std::ceil(penWidth) + 2);
     for (int i = 0; i < n;) {
         const TTakenColumn& c = trace.Columns[size_t(i)];
         if (c.Run < 0 || runs.Runs[size_t(c.Run)].Length() < minBar) {
@@ -79,7 +83,7 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
         // A bar wider than the pen may be blurred; one as thin as the pen is
         // told from a steep stroke only where its ends are sharp.
         const int loose = alike(edgeTol), strict = alike(BarEdgePx);
-        const bool wide = loose - i >= WideBarPens * penWidth && loose - i <= maxBar;
+        const bool wide = loose - i >= wideBar && loose - i <= maxBar;
         const int j = wide ? loose : strict;
         double before = 0, after = 0;
         const bool crossed = Neighbour(trace, runs, i - 1, -1, reach, before)

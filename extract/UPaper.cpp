@@ -160,13 +160,15 @@ TPaper FindPaper(const TBitmap& source)
     TProfile across = LineProfile(printed, degrees, true);
     TGridPitch rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
     TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
-    // Square paper whose two families of lines disagree on a millimetre was
-    // photographed at a slant: its squares shrink towards the far edge.
+    // Square paper whose two families of lines disagree on a millimetre, or
+    // whose halves do, was photographed at a slant: its squares shrink
+    // towards the far edge.
     // A strong slant smears the pitch over the whole sheet until a family
     // is not found at all; tile by tile it still shows, and how it changes
     // across the tiles is the slant's first guess.
     TPerspective perspective;
-    if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement) {
+    if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement ||
+        PitchVaries(printed, degrees, columns.LinePeriod, rows.LinePeriod)) {
         const TSlantGuess guess = GuessSlant(printed, degrees);
         if (guess.Found) {
             double slantTurn = guess.Degrees;

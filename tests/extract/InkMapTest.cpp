@@ -193,7 +193,7 @@ TEST(InkMap, SlantedPhotoIsMadeFlat)
         const char* Name;
         double AlongX, AlongY; // the scale's share off the centre's at the picture's edge
     };
-    const TCase cases[] = {{"8 % along", 0.08, 0}, {"16 % along", 0.16, 0}, {"14 % down", 0, 0.14},
+    const TCase cases[] = {{"4 % along", 0.04, 0}, {"8 % along", 0.08, 0}, {"16 % along", 0.16, 0}, {"14 % down", 0, 0.14},
                            {"10 % along and 8 % down", 0.10, 0.08}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

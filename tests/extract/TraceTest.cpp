@@ -123,6 +123,29 @@ TEST(PanelMarks, ABlurredBarGoesWithItsBrokenEdges)
     EXPECT_GE(trace.Columns[30].Run, 0);
 }
 
+// On a coarse sheet (70 dpi) with a pen a pixel wide, a QRS's tip fills two
+// columns alike, taller than a bar must be: it is the pen's line falling
+// between two columns, no bar wider than the pen, and it stays.
+TEST(PanelMarks, AThinPensQrsTipIsNoBar)
+{
+    std::vector<std::vector<TColumnRun>> columns(40);
+    for (int x = 0; x < 40; ++x)
+        if (x < 14 || x > 17)
+            columns[size_t(x)].push_back({162, 163});
+    columns[14] = {{151, 162}};
+    columns[15] = {{141, 149}};
+    columns[16] = {{141, 149}};
+    columns[17] = {{150, 162}};
+    const TInkRuns runs = Sheet(columns, 300);
+    TTakenTrace trace = TakeAll(runs);
+
+    const TPanelMarks marks = TakeOutPanelMarks(trace, runs, 1, 2.67, 2.67);
+
+    EXPECT_TRUE(marks.Bars.empty());
+    for (int x = 14; x < 18; ++x)
+        EXPECT_GE(trace.Columns[size_t(x)].Run, 0) << x;
+}
+
 // Two ways through touching ink join the same columns: a QRS tip, and a
 // printed letter's stroke touching the QRS's flanks near the baseline. The
 // pen drew the tip: a tall one by its ink, a short one by the letter's
