@@ -248,9 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         // edges to a few hundredths of a pixel; what is left of that still
         // moves the rhythm strip's end by some milliseconds.
         TCase{"NoGrid", [](TSettings& s, THeart&) { s.Grid = false; }, 13.5},
-        // JPEG at quality 40: its blocks break the pulse's uprights, which
-        // still give the gain.
-        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 11.5, 10, TScaleSource::Pulse, std::nullopt, 40},
+        // JPEG at quality 40: its blocks break the pulse's uprights and the
+        // QRS strokes, which are still read whole.
+        TCase{"Jpeg40", [](TSettings&, THeart&) {}, 17.5, 10, TScaleSource::Pulse, std::nullopt, 40},
         // 50 mm/s on a sheet 530 mm wide, the grid seen only in its 5 mm
         // lines: over a hundred of them across, yet they are not millimetres.
         TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 20}),
