@@ -18,11 +18,11 @@ constexpr float ShadeAgreement = 0.06f;
 
 // `light` is the ink's gain over the paper's level at each pixel.
 VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
-                          uint8_t* out)
+                          float grey, uint8_t* out)
 {
     for (int x = 0; x < width; ++x) {
         const float b = hi[x], d = lo[x];
-        const float v = base - (b + chroma * (b - d)) * light[x];
+        const float v = std::max(base - (b + chroma * (b - d)) * light[x], base - b * grey * light[x]);
         out[x] = uint8_t(std::min(std::max(v, 0.f), 255.f));
     }
 }
@@ -55,6 +55,11 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid)
     if (colour > 0.08)
         rule.Chroma = std::min(4.0, 1.2 * dark / colour);
     rule.Floor = std::clamp(dark - rule.Chroma * colour, 0.0, 0.85) + 0.1;
+    // A photo's or a compressed picture's colour runs into the pen beside
+    // a coloured line, and taking the grid's colour out would take the pen
+    // with it; dark in every channel, it is still darker than the grid.
+    if (rule.Chroma > 0)
+        rule.GreyFloor = std::min(dark + 0.1, 0.95);
     // A grey grid as dark as the pen: a floor above the grid would take the
     // pen too, so the grid's lines stay ink and are taken out by their
     // pattern instead.
@@ -83,6 +88,9 @@ TPlane ChartInk(const TChartMaps& maps, const TPaperShade& shade, const TInkRule
     const float chroma = float(rule.Chroma), floor = float(rule.Floor);
     const float gain = 255.f / (1.f - floor);
     const float base = (1.f - floor) * gain;
+    // The grey reading's own gain against the paper, as a share of `gain`;
+    // without one, a gain so high that it never says more.
+    const float grey = rule.GreyFloor > 0 ? (1.f - floor) / (1.f - float(rule.GreyFloor)) : 1e6f;
     for (int y = 0; y < h; ++y) {
         // The paper's light over tiles of dozens of pixels: one row of it
         // serves four chart rows.
@@ -94,7 +102,7 @@ TPlane ChartInk(const TChartMaps& maps, const TPaperShade& shade, const TInkRule
         const bool paperless = shade.Row(y, near.data());
         TakeLight(tiles.data(), tileLight.data(), near.data(), w, gain, light.data());
         uint8_t* out = ink.Row(y);
-        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, out);
+        InkRow(maps.Darkest.Row(y), maps.Brightest.Row(y), light.data(), w, base, chroma, grey, out);
         if (paperless)
             for (int x = 0; x < w; ++x)
                 if (near[size_t(x)] == 0)

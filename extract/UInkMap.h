@@ -16,6 +16,10 @@
 struct TInkRule {
     double Chroma = 0;
     double Floor = 0.1;
+    // A coloured grid's: ink is also what is darker in its brightest channel
+    // than the grid is by more than this floor (darkness − GreyFloor, as
+    // above with no colourfulness), whichever says more. 0 for none.
+    double GreyFloor = 0;
 };
 
 TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid = false);

@@ -1,6 +1,8 @@
 #include "UPaper.h"
 
 #include "GridSheet.h"
+#include "TestJpeg.h"
+#include "UImageFile.h"
 #include "UGridLines.h"
 
 #include <algorithm>
@@ -143,6 +145,39 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         EXPECT_GE(sorted.front(), middle / 2) << "of " << pen.size() << " trace columns";
         EXPECT_LT(gridInk, middle / 4);
     }
+}
+
+// A compressed picture keeps its colours at half the resolution of its
+// light: beside a dark red line the pen takes on the line's colour, and
+// taking the grid's colour out must not take the pen with it.
+TEST(InkMap, ThePenKeepsItsInkWhereACompressedGridsColourRunsIntoIt)
+{
+    TGridSheet s = ThreeRows();
+    s.Minor = RGB(245, 190, 200);
+    s.Major = RGB(190, 50, 80);
+    s.Pen = RGB(45, 40, 45);
+    const TBitmap drawn = DrawGridSheet(s);
+    TTestJpeg jpeg;
+    jpeg.Width = JDIMENSION(drawn.Width());
+    jpeg.Height = JDIMENSION(drawn.Height());
+    jpeg.Sample = [&](int x, int y, int c) { return drawn.ScanLineRead(y)[3 * x + 2 - c]; };
+    const std::vector<uint8_t> file = EncodeTestJpeg(jpeg);
+    const TPaper paper = FindPaper(DecodeImage(file.data(), file.size()));
+    ASSERT_TRUE(paper.GridFound);
+    std::vector<int> pen;
+    int gridInk = 0;
+    for (int x = 60; x < 1040; ++x) {
+        for (size_t k = 0; k < s.Traces.size(); ++k)
+            pen.push_back(InkNear(paper, x, TraceRow(s, k, x + 0.5), 1));
+        for (int y = 280; y < 300; ++y)
+            gridInk = std::max<int>(gridInk, paper.Ink.At(x, y));
+    }
+    std::vector<int> sorted = pen;
+    std::sort(sorted.begin(), sorted.end());
+    const int middle = sorted[sorted.size() / 2];
+    EXPECT_GT(middle, 80);
+    EXPECT_GE(sorted[sorted.size() / 100], middle / 2) << "of " << pen.size() << " trace columns";
+    EXPECT_LT(gridInk, middle / 4);
 }
 
 // A sheet photographed at a slant, turned a little: its squares shrink
