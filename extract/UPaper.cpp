@@ -23,6 +23,8 @@ constexpr double SquareAgreement = 0.015;
 constexpr double FaintPenLevel = 128;
 // No chart sheet is a metre long: 10 s at 50 mm/s fill half of one.
 constexpr double MaxSheetMm = 1000;
+// The paper finder's maps are scaled for small squares about this far apart.
+constexpr double SmallSquareMapPx = 4;
 
 // A sheet photographed at a slant: the canvas holds the chart's corners
 // made flat and turned.
@@ -78,11 +80,22 @@ struct TGridMap {
     // printed on square paper, and a lone family is more likely text.
     bool Square() const { return Rows.Found && Columns.Found && std::abs(Rows.SmallPitch / Columns.SmallPitch - 1) < 0.1; }
     bool SmallSquaresShow() const { return Rows.FiveFold || Columns.FiveFold; }
-    // The most lines either family puts along the sheet.
-    double MostLines() const
+    // Whether the lines seen may be large squares whose small squares this
+    // map blurs: of one kind, their fifths closer than the four map pixels
+    // the maps are scaled for, and so few along the sheet that they may lie
+    // 5 mm apart on a sheet under a metre long (a millimetre grid puts more
+    // than that across any page).
+    bool MayHideSmallSquares() const
     {
-        return std::max(double(Down.Values.size()) / Down.BinsPerPixel / Rows.LinePeriod,
-                        double(Across.Values.size()) / Across.BinsPerPixel / Columns.LinePeriod);
+        if (Square() && SmallSquaresShow())
+            return false;
+        if (!Rows.Found && !Columns.Found)
+            return true;
+        double mostLines = 0;
+        for (const auto& [pitch, profile] : {std::pair{&Rows, &Down}, std::pair{&Columns, &Across}})
+            if (pitch->Found && !pitch->FiveFold && pitch->LinePeriod / 5 < SmallSquareMapPx)
+                mostLines = std::max(mostLines, double(profile->Values.size()) / profile->BinsPerPixel / pitch->LinePeriod);
+        return mostLines > 0 && mostLines <= MaxSheetMm / 5;
     }
 };
 
@@ -101,16 +114,13 @@ TGridMap LinesOn(TPlane printed, int scale, double degrees)
 // The maps keep a 280 mm sheet's small squares some four map pixels apart.
 // A longer sheet's (a fast paper speed, a large gain) fall below what the
 // pitch search resolves: its large squares pass for millimetres on one side
-// or both, or no grid shows. A map at half the scale is searched too unless
-// the first shows square paper with both kinds of lines, or with lines of
-// one kind too many along the sheet to be 5 mm apart on a sheet under a
-// metre long (a millimetre grid puts more than that across any page). It is
-// taken when it shows square paper with both kinds of lines, or square
-// paper where the first did not.
+// or both, or no grid shows. Where that may be, a map at half the scale is
+// searched too, and taken when it shows square paper with both kinds of
+// lines, or square paper where the first did not.
 TGridMap GridMapOf(const TChartMaps& maps, TPlane printed, double degrees)
 {
     TGridMap coarse = LinesOn(std::move(printed), maps.Scale, degrees);
-    if (maps.Scale == 1 || (coarse.Square() && (coarse.SmallSquaresShow() || coarse.MostLines() > MaxSheetMm / 5)))
+    if (maps.Scale == 1 || !coarse.MayHideSmallSquares())
         return coarse;
     const TMinMap finer = MinMapAt(maps, maps.Scale / 2);
     TGridMap fine = LinesOn(PrintedMap(finer.MinChannel, finer.LightMin, finer.Scale), finer.Scale, degrees);
