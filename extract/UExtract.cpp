@@ -196,6 +196,10 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
         TFollowBand band;
         band.Y = w.Row.Y;
         RowBounds(rows, k, scale.PxPerMmY, runs.Height, band.Top, band.Bottom);
+        if (k > 0)
+            band.OwnTop = 0.5 * (rows[k - 1].Row.Y + band.Y);
+        if (k + 1 < rows.size())
+            band.OwnBottom = 0.5 * (band.Y + rows[k + 1].Row.Y);
         band.Left = int(std::floor(w.Row.Left - slack));
         band.Right = int(std::ceil(w.Row.Right + slack));
         // The pulse is not part of the signal.

@@ -47,7 +47,7 @@ struct TState {
 // is what the runs' faint reaches leave between them: a thin stroke crossing
 // from one column to the next leaves each only part of its ink there. Only
 // runs of a steep stroke (each, faint ink counted, this many pens tall)
-// that keep to the row's own half of the band join so: a flat stroke's
+// that keep to the row's own part of the sheet join so: a flat stroke's
 // faint edge joins nothing (a letter just under the trace), and a stroke
 // reaching past halfway to the next row may be that row's (its tall R
 // touching this row's S).
@@ -55,7 +55,7 @@ constexpr double SteepPens = 1.6;
 
 struct TFaintJoin {
     double SteepRows = 0;
-    double Top = 0; // the row's own half of the band: [Top, Bottom)
+    double Top = 0; // the row's own part of the sheet: [Top, Bottom)
     double Bottom = 0;
 
     bool Joins(const TColumnRun& r) const
@@ -85,7 +85,7 @@ std::vector<int32_t> FollowTrace(const TInkRuns& runs, const TFollowBand& band, 
     const double strayFree = StrayFreeMm * pxPerMmY;
     const double ink = InkPerMm2 / pxPerMmX / pxPerMmY;
     const double letter = LetterPerMm / pxPerMmX;
-    const TFaintJoin faint{SteepPens * runs.PenRows, 0.5 * (band.Top + band.Y), 0.5 * (band.Y + band.Bottom)};
+    const TFaintJoin faint{SteepPens * runs.PenRows, band.OwnTop, band.OwnBottom};
     std::vector<const TTextBox*> text;
     const int maxBreak = std::max(2, int(std::lround(MaxBreakMm * pxPerMmX)));
 

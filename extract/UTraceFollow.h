@@ -6,6 +6,7 @@
 
 #include "UInkRuns.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct TFollowBand {
     double Bottom = 0;
     int Left = 0;      // columns to follow, Right exclusive
     int Right = 0;
+    // The row's own part of the sheet, halfway to its neighbours' baselines
+    // (without a neighbour, all of it): a stroke reaching beyond it may be
+    // a neighbouring row's.
+    double OwnTop = -INFINITY;
+    double OwnBottom = INFINITY;
     // A run wholly inside one of these is a letter's stroke, unless the
     // trace has no other way through.
     std::vector<TTextBox> Text;

@@ -459,6 +459,8 @@ TEST(TracePoints, AThinPensUprightsReachTheirTips)
     band.Y = 90;
     band.Top = band.Y - 40 * CoarsePxPerMm; // the neighbouring rows' baselines
     band.Bottom = band.Y + 40 * CoarsePxPerMm;
+    band.OwnTop = band.Y - 20 * CoarsePxPerMm;
+    band.OwnBottom = band.Y + 20 * CoarsePxPerMm;
     band.Left = 0;
     band.Right = 60;
     const std::vector<int32_t> chosen = FollowTrace(runs, band, CoarsePxPerMm, CoarsePxPerMm);
