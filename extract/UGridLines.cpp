@@ -51,12 +51,38 @@ struct TPatch {
     int U0, U1, V0, V1;
 };
 
-// The columns (across u) of each line of the family in the patch, or none
-// where the patch's ink does not show the lines.
-std::vector<std::pair<int, int>> LineWindows(const TPlane& ink, const TView& view, const TPatch& patch, double pitch,
-                                             uint8_t level, bool& shown)
+// One line's columns (across u), first and last, in each stretch along the
+// patch: a photographed sheet's lines bend a little.
+using TLinePlace = std::array<std::pair<int, int>, Stretches>;
+
+// The first row (along v) of stretch k of the patch.
+int StretchStart(const TPatch& patch, int k)
 {
-    shown = false;
+    return patch.V0 + int(int64_t(k) * (patch.V1 - patch.V0) / Stretches);
+}
+
+// The stretch each row along the patch lies in.
+std::vector<uint8_t> StretchesOf(const TPatch& patch)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(patch.V1 - patch.V0));
+    for (int k = 0; k < Stretches; ++k)
+        for (int v = StretchStart(patch, k); v < StretchStart(patch, k + 1); ++v)
+            out[size_t(v - patch.V0)] = uint8_t(k);
+    return out;
+}
+
+// The lines' places in one patch, the small squares' [0] and the large
+// ones' [1] apart.
+struct TPatchLines {
+    std::vector<TLinePlace> Places[2];
+    bool Inked[2] = {false, false}; // the kind's places hold ink along the patch
+    bool Shown = false;             // the lines leave their ink all along the patch
+};
+
+// The patch's lines, or none where its ink does not show where they lie.
+TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patch, double pitch, uint8_t level)
+{
+    TPatchLines out;
     const int length = patch.V1 - patch.V0;
     // Inked rows per column, the patch's and a line's width beyond: a line
     // on the patch's edge is taken whole.
@@ -66,7 +92,7 @@ std::vector<std::pair<int, int>> LineWindows(const TPlane& ink, const TView& vie
     // the plane's own order.
     const size_t n = size_t(c1 - c0);
     std::vector<int> along(Stretches * n, 0);
-    auto stretchStart = [&](int k) { return patch.V0 + int(int64_t(k) * length / Stretches); };
+    auto stretchStart = [&](int k) { return StretchStart(patch, k); };
     for (int k = 0; k < Stretches; ++k) {
         int* counts = along.data() + size_t(k) * n;
         if (view.Vertical)
@@ -120,7 +146,7 @@ std::vector<std::pair<int, int>> LineWindows(const TPlane& ink, const TView& vie
     const double middle = sorted[size_t(bins / 2)];
     const double top = mean[size_t(peak)];
     if (top < MinLineCover || top < LineContrast * middle)
-        return {};
+        return out;
     // Each kind of line's width (the large squares' are often bolder than
     // the small ones'): the columns about its places, all of them together,
     // that stand well above what lies between lines.
@@ -151,7 +177,8 @@ std::vector<std::pair<int, int>> LineWindows(const TPlane& ink, const TView& vie
     }
     // Each place's window and how much of the patch's length its ink
     // spreads over.
-    std::vector<std::pair<int, int>> places[2];
+    std::vector<TLinePlace>* places = out.Places;
+    const int drift = std::clamp(reach / 2, 1, 2);
     std::vector<int> spreads[2];
     int lines = 0;
     for (int k = k0; first + k * pitch < patch.U1; ++k) {
@@ -166,51 +193,75 @@ std::vector<std::pair<int, int>> LineWindows(const TPlane& ink, const TView& vie
             --from;
         while (to < highest && spreadOf(stretches[size_t(to + 1 - c0)]) >= Stretches - 1)
             ++to;
+        // Stretch by stretch the line lies where its columns hold the most
+        // ink, within a drift of its place.
+        TLinePlace place;
+        std::array<int, Stretches> inked{};
+        for (size_t s = 0; s < Stretches; ++s) {
+            int best = -1, shift = 0;
+            for (const int d : {0, -1, 1, -2, 2}) {
+                if (std::abs(d) > drift || from + d < c0 || to + d >= c1)
+                    continue;
+                int sum = 0, most = 0;
+                for (int u = from + d; u <= to + d; ++u) {
+                    sum += stretches[size_t(u - c0)][s];
+                    most = std::max(most, stretches[size_t(u - c0)][s]);
+                }
+                if (sum > best) {
+                    best = sum;
+                    shift = d;
+                    inked[s] = most;
+                }
+            }
+            place[s] = {from + shift, to + shift};
+        }
         // A line leaves its ink all along the patch; a pen's stroke or a
         // pulse's edge on a line's place fills a stretch of it only.
-        std::array<int, Stretches> inked{};
-        for (int u = from; u <= to; ++u)
-            for (size_t k = 0; k < Stretches; ++k)
-                inked[k] = std::max(inked[k], stretches[size_t(u - c0)][k]);
         const int spread = spreadOf(inked);
         lines += spread >= Stretches - 1;
-        places[large].push_back({from, to});
+        places[large].push_back(place);
         spreads[large].push_back(spread);
     }
-    shown = lines >= MinLines;
+    out.Shown = lines >= MinLines;
     // Where the grid left no ink along the patch at one kind of place (small
     // squares printed faint, or as dots) those places hold only pen; each
     // kind is judged by all its places, as a faint stretch of one line or
     // a tall wave on another's place says nothing of the pattern.
-    std::vector<std::pair<int, int>> windows;
     for (int large = 0; large < 2; ++large) {
         std::vector<int> sp = spreads[large];
         if (sp.empty())
             continue;
         std::nth_element(sp.begin(), sp.begin() + sp.size() / 2, sp.end());
-        if (sp[sp.size() / 2] >= Stretches / 2)
-            windows.insert(windows.end(), places[large].begin(), places[large].end());
+        out.Inked[large] = sp[sp.size() / 2] >= Stretches / 2;
     }
-    return windows;
+    return out;
 }
 
 struct TFamilyWindows {
     TView View;
     TPatch Patch;
-    std::vector<std::pair<int, int>> Windows;
-    bool Shown = false; // the lines leave their ink all along the patch
+    std::vector<TLinePlace> Windows;
+};
+
+struct TFamilyLines {
+    TView View;
+    TPatch Patch;
+    TPatchLines Lines;
 };
 
 // Along one line's place: the ink within its width that has no pen beside
 // it is the line's, unless it is the pen running into the line for a little.
-void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view, const TPatch& patch, int from, int to,
-              uint8_t level, int penAlong)
+void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view, const TPatch& patch,
+              const TLinePlace& place, uint8_t level, int penAlong)
 {
+    const std::vector<uint8_t> stretchOf = StretchesOf(patch);
+    const uint8_t penCore = uint8_t(std::min(255, 2 * level));
     const int across = view.U(ink);
     enum : uint8_t { Empty, Alone, Beside };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
     for (int v = patch.V0; v < patch.V1; ++v) {
+        const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
         bool inked = false;
         for (int u = from; u <= to && !inked; ++u)
             inked = ink.Pixels[view.At(u, v)] >= level;
@@ -226,8 +277,10 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
                     if (u < 0 || u >= across)
                         continue;
                     const size_t i = view.At(u, w);
-                    // Another line's ink is no pen beside this one.
-                    if (!(marks[i] & OnLine) && ink.Pixels[i] >= level)
+                    // Another line's ink is no pen beside this one, nor is
+                    // the line's own soft edge right beside its width,
+                    // lighter than the pen's core.
+                    if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
                         beside = true;
                 }
         }
@@ -247,9 +300,11 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         // further is the line's own ink, even where the pen lies along it.
         const bool touchesPen = (a > 0 && kind[size_t(a - 1)] == Beside) || (b < n && kind[size_t(b)] == Beside);
         if (!touchesPen || b - a > penAlong)
-            for (int v = patch.V0 + a; v < patch.V0 + b; ++v)
+            for (int v = patch.V0 + a; v < patch.V0 + b; ++v) {
+                const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
                 for (int u = from; u <= to; ++u)
                     marks[view.At(u, v)] |= Erased;
+            }
         a = b;
     }
 }
@@ -261,8 +316,11 @@ void EraseGridLines(TPlane& ink, double pxPerMmX, double pxPerMmY)
     if (ink.Empty() || pxPerMmX < 2 || pxPerMmY < 2)
         return;
     const uint8_t level = uint8_t(std::lround(PenLevelOf(ink) / 2));
-    std::vector<TFamilyWindows> found;
+    std::vector<TFamilyLines> found;
     int patches = 0, shown = 0;
+    // Per family, of the patches where its lines' places stand out, how many
+    // show each kind of line inked.
+    int placed[2] = {0, 0}, inked[2][2] = {{0, 0}, {0, 0}};
     for (const bool vertical : {true, false}) {
         const TView view{ink.Width, vertical};
         const double pitch = vertical ? pxPerMmX : pxPerMmY;
@@ -274,29 +332,45 @@ void EraseGridLines(TPlane& ink, double pxPerMmX, double pxPerMmY)
                 const TPatch patch{int(int64_t(i) * view.U(ink) / nu), int(int64_t(i + 1) * view.U(ink) / nu),
                                    int(int64_t(j) * view.V(ink) / nv), int(int64_t(j + 1) * view.V(ink) / nv)};
                 ++patches;
-                TFamilyWindows f{view, patch, {}, false};
-                f.Windows = LineWindows(ink, view, patch, pitch, level, f.Shown);
-                shown += f.Shown;
-                if (!f.Windows.empty())
-                    found.push_back(std::move(f));
+                TFamilyLines f{view, patch, LineWindows(ink, view, patch, pitch, level)};
+                shown += f.Lines.Shown;
+                if (f.Lines.Places[0].empty() && f.Lines.Places[1].empty())
+                    continue;
+                ++placed[vertical];
+                for (int large = 0; large < 2; ++large)
+                    inked[vertical][large] += f.Lines.Inked[large];
+                found.push_back(std::move(f));
             }
     }
     // The grid is one pattern over the whole sheet: lines found in a few
     // patches only are a column of pulses or strokes that happen to line up.
     // On a sheet whose ink holds the grid, every patch where the lines'
-    // places stand out is cleared, however sparse their ink there.
+    // places stand out is cleared, however sparse their ink there, at the
+    // kinds of line the sheet's patches mostly show inked.
     if (double(shown) < MinSheetShare * patches)
         return;
+    std::vector<TFamilyWindows> cleared;
+    for (const TFamilyLines& f : found) {
+        TFamilyWindows w{f.View, f.Patch, {}};
+        for (int large = 0; large < 2; ++large)
+            if (2 * inked[f.View.Vertical][large] >= placed[f.View.Vertical])
+                w.Windows.insert(w.Windows.end(), f.Lines.Places[large].begin(), f.Lines.Places[large].end());
+        cleared.push_back(std::move(w));
+    }
     std::vector<uint8_t> marks(ink.Pixels.size(), 0);
-    for (const TFamilyWindows& f : found)
-        for (const auto& [from, to] : f.Windows)
-            for (int v = f.Patch.V0; v < f.Patch.V1; ++v)
+    for (const TFamilyWindows& f : cleared) {
+        const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
+        for (const TLinePlace& place : f.Windows)
+            for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
+                const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
                 for (int u = from; u <= to; ++u)
                     marks[f.View.At(u, v)] |= OnLine;
-    for (const TFamilyWindows& f : found) {
+            }
+    }
+    for (const TFamilyWindows& f : cleared) {
         const int penAlong = std::max(1, int(std::lround(PenAlongLineMm * (f.View.Vertical ? pxPerMmY : pxPerMmX))));
-        for (const auto& [from, to] : f.Windows)
-            MarkLine(ink, marks, f.View, f.Patch, from, to, level, penAlong);
+        for (const TLinePlace& place : f.Windows)
+            MarkLine(ink, marks, f.View, f.Patch, place, level, penAlong);
     }
     for (size_t i = 0; i < marks.size(); ++i)
         if (marks[i] & Erased)

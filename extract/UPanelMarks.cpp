@@ -21,6 +21,8 @@ constexpr double MaxBarMm = 1.5;
 // A lifted pen leaves at least this much paper between two leads, and no
 // more than this (a longer gap is faint print or the end of the trace).
 constexpr double MinBreakMm = 0.3;
+// A column's run this many pens tall holds a steep stroke.
+constexpr double SteepStrokePens = 1.6;
 constexpr double MaxBreakMm = 3;
 
 // The centre of the nearest taken column on one side of [from, to), if any
@@ -133,12 +135,22 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
     // Breaks between two stretches of trace.
     const int minBreak = std::max(1, int(std::lround(MinBreakMm * pxPerMmX)));
     const int maxBreak = int(std::lround(MaxBreakMm * pxPerMmX));
+    // Where the trace runs steep into the gap and steep out of it, its
+    // faint ink joining across, the follower left out a column of one
+    // stroke: the pen did not lift there.
+    const double steep = SteepStrokePens * runs.PenRows;
+    auto oneStroke = [&](int a, int b) {
+        const TColumnRun& p = runs.Runs[size_t(trace.Columns[size_t(a)].Run)];
+        const TColumnRun& q = runs.Runs[size_t(trace.Columns[size_t(b)].Run)];
+        return p.ReachBottom() - p.ReachTop() >= steep && q.ReachBottom() - q.ReachTop() >= steep
+               && p.ReachTop() <= q.ReachBottom() && q.ReachTop() <= p.ReachBottom();
+    };
     int lastInk = -1;
     for (int i = 0; i < n; ++i) {
         if (trace.Columns[size_t(i)].Run < 0)
             continue;
         const int gap = i - lastInk - 1;
-        if (lastInk >= 0 && gap >= minBreak && gap <= maxBreak)
+        if (lastInk >= 0 && gap >= minBreak && gap <= maxBreak && !(gap == 1 && oneStroke(lastInk, i)))
             marks.Breaks.push_back(trace.Left + 0.5 * (lastInk + 1 + i));
         lastInk = i;
     }

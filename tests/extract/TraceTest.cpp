@@ -146,6 +146,37 @@ TEST(PanelMarks, AThinPensQrsTipIsNoBar)
         EXPECT_GE(trace.Columns[size_t(x)].Run, 0) << x;
 }
 
+// A column left out of a trace (70 dpi, 0.1 mm a column): inside a steep
+// stroke whose faint ink joins across it, the follower skipped a column of
+// the stroke and the pen did not lift there; between two flat stretches
+// the pen lifted, as between two leads.
+TEST(PanelMarks, AColumnLeftOutOfAStrokeIsNoBreak)
+{
+    struct TCase {
+        const char* What;
+        TColumnRun Before;
+        TColumnRun After;
+        bool Break;
+    } cases[] = {
+        {"inside a steep stroke", {100, 130, 0, 4}, {140, 170, 6, 0}, false},
+        {"between flat stretches", {100, 102}, {100, 102}, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::vector<TColumnRun>> columns(40);
+        Flat(columns, 0, 19, 100);
+        columns[19] = {c.Before};
+        columns[21] = {c.After};
+        Flat(columns, 22, 40, 100);
+        TInkRuns runs = Sheet(columns, 300);
+        runs.PenRows = 3;
+        TTakenTrace trace = TakeAll(runs);
+
+        const TPanelMarks marks = TakeOutPanelMarks(trace, runs, 3, 2.76, 2.76);
+
+        EXPECT_EQ(marks.Breaks.size(), c.Break ? 1u : 0u) << c.What;
+    }
+}
+
 // Two ways through touching ink join the same columns: a QRS tip, and a
 // printed letter's stroke touching the QRS's flanks near the baseline. The
 // pen drew the tip: a tall one by its ink, a short one by the letter's
