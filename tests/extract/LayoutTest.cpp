@@ -309,3 +309,43 @@ TEST(LayoutTest, SixFullLengthRowsAreTheLimbOrTheChestPage)
         EXPECT_EQ(Leads(layout), c.Leads);
     }
 }
+
+// Six rows without marks, or with a stray one on a single row, are six
+// full-length leads; names printed inside the rows where panels begin (a
+// 3x4 with three strips whose marks were missed) make them panels. A
+// stroke read as "I" inside a row is no such name.
+TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
+{
+    struct TCase {
+        const char* What;
+        int MarkedRow;       // -1: none; else that row marked for 4 columns
+        TLead InsideName;    // printed 2.5 s into the first row
+        bool NameInside;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"no marks", -1, TLead::aVR, false, "6x1"},
+        {"a stray mark on one row", 4, TLead::aVR, false, "6x1"},
+        {"a name inside a row", -1, TLead::aVR, true, "3x4+3"},
+        {"a mark and a name inside a row", 1, TLead::aVR, true, "3x4+3"},
+        {"an upright read as I inside a row", 4, TLead::I, true, "6x1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
+        if (c.MarkedRow >= 0)
+            rows[size_t(c.MarkedRow)] = Row(c.MarkedRow, 4);
+        std::vector<TLabelRead> labels;
+        if (c.NameInside) {
+            TLabelRead name;
+            name.Lead = c.InsideName;
+            name.Confidence = 1;
+            name.Left = Start + 2.5 * PxPerSecond + 2 * PxPerMm;
+            name.Right = name.Left + 3 * PxPerMm;
+            name.Top = rows[0].Y - 6 * PxPerMm;
+            name.Bottom = rows[0].Y - 2 * PxPerMm;
+            labels.push_back(name);
+        }
+        EXPECT_EQ(FindLayout(rows, labels, "", PxPerMm, PxPerSecond).Name, c.Name);
+    }
+}
