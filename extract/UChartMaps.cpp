@@ -93,6 +93,34 @@ VECTOR_CLONES void AddRow(const uint8_t* row, size_t count, uint32_t* sums)
         sums[x] += row[x];
 }
 
+// The plane reduced to `scale` pixels per map pixel along each axis, each
+// map pixel the rounded mean of its block.
+TPlane BlockMeans(const TPlane& full, int scale)
+{
+    const int s = scale;
+    const int w = full.Width / s, h = full.Height / s;
+    TPlane out(w, h);
+    std::vector<uint32_t> sums(static_cast<size_t>(w) * size_t(s));
+    const uint32_t area = uint32_t(s * s);
+    for (int my = 0; my < h; ++my) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        // Column sums over the block's rows first, then across each block.
+        for (int dy = 0; dy < s; ++dy)
+            AddRow(full.Row(my * s + dy), sums.size(), sums.data());
+        uint8_t* o = out.Row(my);
+        for (int mx = 0; mx < w; ++mx) {
+            uint32_t sum = 0;
+            for (int dx = 0; dx < s; ++dx)
+                sum += sums[size_t(mx * s + dx)];
+            o[mx] = uint8_t((sum + area / 2) / area);
+        }
+    }
+    return out;
+}
+
+// Tiles of about a fortieth of the long side: a few large squares.
+int LightTile(int width, int height) { return std::max(16, std::max(width, height) / 40); }
+
 } // namespace
 
 TPaperLight::TPaperLight(const TPlane& plane, int scale, int tile)
@@ -201,35 +229,19 @@ TChartMaps ReadChartMaps(const TBitmap& chart)
         else
             ChannelRange(chart.ScanLineRead(y), chart.Width(), maps.Darkest.Row(y), maps.Brightest.Row(y));
     maps.Scale = ScaleFor(chart.Width(), chart.Height());
-    const int s = maps.Scale;
-    const int w = chart.Width() / s, h = chart.Height() / s;
-    maps.MinChannel = TPlane(w, h);
-    maps.MaxChannel = TPlane(w, h);
-    std::vector<uint32_t> sumMin(static_cast<size_t>(w) * size_t(s)), sumMax(static_cast<size_t>(w) * size_t(s));
-    const uint32_t area = uint32_t(s * s);
-    for (int my = 0; my < h; ++my) {
-        std::fill(sumMin.begin(), sumMin.end(), 0u);
-        std::fill(sumMax.begin(), sumMax.end(), 0u);
-        // Column sums over the block's rows first, then across each block.
-        for (int dy = 0; dy < s; ++dy) {
-            AddRow(maps.Darkest.Row(my * s + dy), sumMin.size(), sumMin.data());
-            AddRow(maps.Brightest.Row(my * s + dy), sumMax.size(), sumMax.data());
-        }
-        uint8_t* outMin = maps.MinChannel.Row(my);
-        uint8_t* outMax = maps.MaxChannel.Row(my);
-        for (int mx = 0; mx < w; ++mx) {
-            uint32_t lo = 0, hi = 0;
-            for (int dx = 0; dx < s; ++dx) {
-                lo += sumMin[size_t(mx * s + dx)];
-                hi += sumMax[size_t(mx * s + dx)];
-            }
-            outMin[mx] = uint8_t((lo + area / 2) / area);
-            outMax[mx] = uint8_t((hi + area / 2) / area);
-        }
-    }
-    // Tiles of about a fortieth of the long side: a few large squares.
-    const int tile = std::max(16, std::max(chart.Width(), chart.Height()) / 40);
-    maps.LightMin = TPaperLight(maps.MinChannel, s, tile);
-    maps.LightMax = TPaperLight(maps.MaxChannel, s, tile);
+    maps.MinChannel = BlockMeans(maps.Darkest, maps.Scale);
+    maps.MaxChannel = BlockMeans(maps.Brightest, maps.Scale);
+    const int tile = LightTile(chart.Width(), chart.Height());
+    maps.LightMin = TPaperLight(maps.MinChannel, maps.Scale, tile);
+    maps.LightMax = TPaperLight(maps.MaxChannel, maps.Scale, tile);
     return maps;
+}
+
+TMinMap MinMapAt(const TChartMaps& maps, int scale)
+{
+    TMinMap map;
+    map.Scale = scale;
+    map.MinChannel = BlockMeans(maps.Darkest, scale);
+    map.LightMin = TPaperLight(map.MinChannel, scale, LightTile(maps.Width, maps.Height));
+    return map;
 }

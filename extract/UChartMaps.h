@@ -48,3 +48,12 @@ struct TChartMaps {
 
 // `chart` must be 24 bits per pixel.
 TChartMaps ReadChartMaps(const TBitmap& chart);
+
+// The darkest channel at another scale than the maps' own, with the paper's
+// light on it: a finer look for a grid whose small squares the maps blur.
+struct TMinMap {
+    int Scale = 1;
+    TPlane MinChannel;
+    TPaperLight LightMin;
+};
+TMinMap MinMapAt(const TChartMaps& maps, int scale);

@@ -179,10 +179,14 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
     if (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8))
         return {6, 2, 0};
     // No marks: the count of rows tells; a row or two alone are long leads.
+    // Six rows are a page of six full-length leads (a 3x4 with three strips
+    // shows its columns' marks).
     if (n >= 12)
         return {12, 1, 0};
     if (n >= 7)
         return {6, 2, 0};
+    if (n == 6)
+        return {6, 1, 0};
     if (n >= 3)
         return {3, 4, 0};
     return {n, 1, 0};
@@ -301,6 +305,29 @@ int RowOfName(const std::vector<TLayoutRow>& rows, const TLabelRead& name)
     return bestD <= NameRowShare * pitch ? best : -1;
 }
 
+// Six full-length rows are one of two pages of a print: the limb leads,
+// or the chest leads in the same order.
+constexpr int SixRowPage = 6;
+
+// The chest page when more of the names read there say so than say the
+// limb page: then the unread rows take the chest leads too.
+void TakeChestPage(std::vector<TPanelName>& names)
+{
+    const auto chest = [](TLead limb) { return AllLeads[size_t(LeadIndex(limb) + SixRowPage)]; };
+    int limbVotes = 0, chestVotes = 0;
+    for (const TPanelName& n : names) {
+        if (n.Rhythm || !n.Read || n.Confidence < ConfirmingConfidence || LeadIndex(n.Standard) >= SixRowPage)
+            continue;
+        limbVotes += n.Lead == n.Standard;
+        chestVotes += n.Lead == chest(n.Standard);
+    }
+    if (chestVotes <= limbVotes)
+        return;
+    for (TPanelName& n : names)
+        if (!n.Rhythm && LeadIndex(n.Standard) < SixRowPage)
+            n.Standard = chest(n.Standard);
+}
+
 // Printed names decide the leads where they were read clearly enough and
 // agree with each other (PanelLeads): each name goes to the panel of its
 // row that starts nearest before it.
@@ -332,6 +359,8 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
         }
         names.push_back(name);
     }
+    if (layout.PanelRows == SixRowPage && layout.Columns == 1)
+        TakeChestPage(names);
     const std::vector<TPanelLead> leads = PanelLeads(names);
     for (size_t i = 0; i < layout.Panels.size(); ++i) {
         layout.Panels[i].Lead = leads[i].Lead;
@@ -344,7 +373,7 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
 const std::vector<std::string>& LayoutShapeNames()
 {
     static const std::vector<std::string> names = {"3x4", "3x4+1", "3x4+2", "3x4+3", "6x2",
-                                                   "6x2+1", "12x1", "12x1+1"};
+                                                   "6x2+1", "6x1", "12x1", "12x1+1"};
     return names;
 }
 

@@ -21,6 +21,10 @@ constexpr double SquareAgreement = 0.015;
 // The ink of a pen's core that stands clear of the grid's floor: half the
 // full darkness.
 constexpr double FaintPenLevel = 128;
+// No chart sheet is a metre long: 10 s at 50 mm/s fill half of one.
+constexpr double MaxSheetMm = 1000;
+// The paper finder's maps are scaled for small squares about this far apart.
+constexpr double SmallSquareMapPx = 4;
 
 // A sheet photographed at a slant: the canvas holds the chart's corners
 // made flat and turned.
@@ -63,6 +67,68 @@ TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& out
     return turn;
 }
 
+// The map the grid is read on, and its two families of lines there.
+struct TGridMap {
+    int Scale = 1; // chart pixels per map pixel
+    TPlane Printed;
+    TProfile Down;
+    TProfile Across;
+    TGridPitch Rows;
+    TGridPitch Columns;
+
+    // Both families, agreeing on a millimetre within a tenth: a sheet is
+    // printed on square paper, and a lone family is more likely text.
+    bool Square() const { return Rows.Found && Columns.Found && std::abs(Rows.SmallPitch / Columns.SmallPitch - 1) < 0.1; }
+    bool SmallSquaresShow() const { return Rows.FiveFold || Columns.FiveFold; }
+    // Whether the lines seen may be large squares whose small squares this
+    // map blurs: of one kind, their fifths closer than the four map pixels
+    // the maps are scaled for, and so few along the sheet that they may lie
+    // 5 mm apart on a sheet under a metre long (a millimetre grid puts more
+    // than that across any page).
+    bool MayHideSmallSquares() const
+    {
+        if (Square() && SmallSquaresShow())
+            return false;
+        if (!Rows.Found && !Columns.Found)
+            return true;
+        double mostLines = 0;
+        for (const auto& [pitch, profile] : {std::pair{&Rows, &Down}, std::pair{&Columns, &Across}})
+            if (pitch->Found && !pitch->FiveFold && pitch->LinePeriod / 5 < SmallSquareMapPx)
+                mostLines = std::max(mostLines, double(profile->Values.size()) / profile->BinsPerPixel / pitch->LinePeriod);
+        return mostLines > 0 && mostLines <= MaxSheetMm / 5;
+    }
+};
+
+TGridMap LinesOn(TPlane printed, int scale, double degrees)
+{
+    TGridMap map;
+    map.Scale = scale;
+    map.Printed = std::move(printed);
+    map.Down = LineProfile(map.Printed, degrees, false);
+    map.Across = LineProfile(map.Printed, degrees, true);
+    map.Rows = FindPitch(map.Down, double(map.Down.Values.size()) / map.Down.BinsPerPixel);
+    map.Columns = FindPitch(map.Across, double(map.Across.Values.size()) / map.Across.BinsPerPixel);
+    return map;
+}
+
+// The maps keep a 280 mm sheet's small squares some four map pixels apart.
+// A longer sheet's (a fast paper speed, a large gain) fall below what the
+// pitch search resolves: its large squares pass for millimetres on one side
+// or both, or no grid shows. Where that may be, a map at half the scale is
+// searched too, and taken when it shows square paper with both kinds of
+// lines, or square paper where the first did not.
+TGridMap GridMapOf(const TChartMaps& maps, TPlane printed, double degrees)
+{
+    TGridMap coarse = LinesOn(std::move(printed), maps.Scale, degrees);
+    if (maps.Scale == 1 || !coarse.MayHideSmallSquares())
+        return coarse;
+    const TMinMap finer = MinMapAt(maps, maps.Scale / 2);
+    TGridMap fine = LinesOn(PrintedMap(finer.MinChannel, finer.LightMin, finer.Scale), finer.Scale, degrees);
+    if (fine.Square() && (fine.SmallSquaresShow() || !coarse.Square()))
+        return fine;
+    return coarse;
+}
+
 // The colour of the grid's darkest lines as on paper in full light: each
 // sample against the paper's light where it lies, the light the ink is
 // measured against, since a dim scan or a photo's falling light darkens grid
@@ -70,13 +136,13 @@ TSheetTurn TurnOf(double degrees, int width, int height, int& outWidth, int& out
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
 // tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TSheetTurn& mapTurn,
-                  const std::vector<double>& lines, double spanHalf)
+TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
+                  const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
-    const double cx = maps.MinChannel.Width / 2.0, cy = maps.MinChannel.Height / 2.0;
+    const double cx = grid.Printed.Width / 2.0, cy = grid.Printed.Height / 2.0;
     // Some sixty lines, a point every few pixels along each, are plenty.
-    const double step = 4.0 / maps.Scale;
+    const double step = 4.0 / grid.Scale;
     const size_t every = std::max<size_t>(1, lines.size() / 60);
     std::vector<TColor> lineColours;
     std::vector<uint8_t> reds, greens, blues;
@@ -90,7 +156,7 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
             const double fx = u * c + v * s, fy = -u * s + v * c;
             const double d = 1 / (1 - mapTurn.P * fx - mapTurn.Q * fy);
             const double mx = cx + fx * d, my = cy + fy * d;
-            const int x = int(mx * maps.Scale), y = int(my * maps.Scale);
+            const int x = int(mx * grid.Scale), y = int(my * grid.Scale);
             if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
                 continue;
             const float paper = PaperLightAt(maps, shade, x + 0.5, y + 0.5);
@@ -153,13 +219,15 @@ TPaper FindPaper(const TBitmap& source)
     const TBitmap chart = source.PixelFormat() == TPixelFormat::pf24bit ? source : ConvertTo24(source);
     TPaper paper;
     const TChartMaps maps = ReadChartMaps(chart);
-    const TPlane printed = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
-    double degrees = FindTurn(printed);
+    TPlane mapPrinted = PrintedMap(maps.MinChannel, maps.LightMin, maps.Scale);
+    double degrees = FindTurn(mapPrinted);
 
-    TProfile down = LineProfile(printed, degrees, false);
-    TProfile across = LineProfile(printed, degrees, true);
-    TGridPitch rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
-    TGridPitch columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
+    TGridMap grid = GridMapOf(maps, std::move(mapPrinted), degrees);
+    const TPlane& printed = grid.Printed;
+    TProfile down = std::move(grid.Down);
+    TProfile across = std::move(grid.Across);
+    TGridPitch rows = grid.Rows;
+    TGridPitch columns = grid.Columns;
     // Square paper whose two families of lines disagree on a millimetre, or
     // whose halves do, was photographed at a slant: its squares shrink
     // towards the far edge.
@@ -201,23 +269,23 @@ TPaper FindPaper(const TBitmap& source)
     int outWidth = 0, outHeight = 0;
     paper.Turn = perspective.Flat()
                      ? TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight)
-                     : SlantOf(degrees, perspective, maps.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
+                     : SlantOf(degrees, perspective, grid.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
     // Both line families must agree on a millimetre within a tenth: a sheet
     // is printed on square paper, and a lone family is more likely text.
     const bool gridFound = rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1;
     // Without a grid the sheet is taken for a page some 280 mm across.
-    const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * maps.Scale
+    const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
     const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
     if (gridFound) {
         paper.GridFound = true;
-        paper.PxPerMmX = columns.SmallPitch * maps.Scale;
-        paper.PxPerMmY = rows.SmallPitch * maps.Scale;
+        paper.PxPerMmX = columns.SmallPitch * grid.Scale;
+        paper.PxPerMmY = rows.SmallPitch * grid.Scale;
         int outMapW = 0, outMapH = 0;
-        TSheetTurn mapTurn = TurnOf(degrees, maps.MinChannel.Width, maps.MinChannel.Height, outMapW, outMapH);
+        TSheetTurn mapTurn = TurnOf(degrees, printed.Width, printed.Height, outMapW, outMapH);
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
-        paper.GridColour = LineColour(chart, maps, shade, mapTurn, LinePositions(across, columns.SmallPitch),
+        paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
     TPlane ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour));

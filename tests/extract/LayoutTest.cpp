@@ -63,6 +63,7 @@ TEST(LayoutTest, StandardLayoutsFromTheirRowsAndMarks)
         {3, 4, 3, "3x4+3", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 V1* II* V5*"},
         {3, 4, 0, "3x4", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6"},
         {6, 2, 1, "6x2+1", "I V1 II V2 III V3 aVR V4 aVL V5 aVF V6 II*"},
+        {6, 1, 0, "6x1", "I II III aVR aVL aVF"},
         {12, 1, 1, "12x1+1", "I II III aVR aVL aVF V1 V2 V3 V4 V5 V6 II*"},
     };
     for (const TCase& c : cases) {
@@ -269,4 +270,42 @@ TEST(LayoutTest, PrintedNamesReachThePanelsBesideThem)
     for (size_t i = 0; i < printed.size(); ++i)
         EXPECT_TRUE(layout.Panels[i].NameRead) << i;
     EXPECT_FALSE(layout.Panels.back().NameRead);
+}
+
+// A page of six full-length rows: the limb leads unless the names read
+// there say the chest page, whose unread rows then take the chest leads; a
+// name misread as a chest lead on the limb page leaves it.
+TEST(LayoutTest, SixFullLengthRowsAreTheLimbOrTheChestPage)
+{
+    using enum TLead;
+    struct TCase {
+        const char* What;
+        std::vector<std::pair<int, TLead>> Names; // row, name read
+        const char* Leads;
+    };
+    const TCase cases[] = {
+        {"no names", {}, "I II III aVR aVL aVF"},
+        {"limb names", {{0, I}, {3, aVR}, {5, aVF}}, "I II III aVR aVL aVF"},
+        {"all chest names", {{0, V1}, {1, V2}, {2, V3}, {3, V4}, {4, V5}, {5, V6}}, "V1 V2 V3 V4 V5 V6"},
+        {"some chest names", {{1, V2}, {4, V5}}, "V1 V2 V3 V4 V5 V6"},
+        {"limb names, one misread", {{0, I}, {1, II}, {2, V3}}, "I II III aVR aVL aVF"},
+    };
+    const std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLabelRead> labels;
+        for (const auto& [row, lead] : c.Names) {
+            TLabelRead name;
+            name.Lead = lead;
+            name.Confidence = 1;
+            name.Left = Start + 2 * PxPerMm;
+            name.Right = name.Left + 3 * PxPerMm;
+            name.Top = rows[size_t(row)].Y - 6 * PxPerMm;
+            name.Bottom = rows[size_t(row)].Y - 2 * PxPerMm;
+            labels.push_back(name);
+        }
+        const TLayout layout = FindLayout(rows, labels, "", PxPerMm, PxPerSecond);
+        ASSERT_EQ(layout.Name, "6x1");
+        EXPECT_EQ(Leads(layout), c.Leads);
+    }
 }

@@ -1,6 +1,7 @@
 #include "UImageFile.h"
 #include "UPaper.h"
 
+#include "GridSheet.h"
 #include "TestData.h"
 
 #include <cmath>
@@ -106,6 +107,23 @@ TEST(Paper, SheetWithoutGridIsStraightenedByItsLines)
         inkedColumns += inked;
     }
     EXPECT_GT(inkedColumns, 780);
+}
+
+// A sheet longer than a page (a fast paper speed, a large gain), whose small
+// squares the paper finder's first, coarse maps blur away: the large squares
+// alone, more than sixty along both sides, would pass for millimetres. The
+// millimetre is read from the small squares still, both ways.
+TEST(Paper, LongSheetGivesItsSmallSquares)
+{
+    TGridSheet s;
+    s.PxPerMm = 3.5;
+    s.Width = int(530 * s.PxPerMm);
+    s.Height = int(330 * s.PxPerMm);
+    s.Traces.push_back({165, 10, 520, [](double mm) { return 4 * std::sin(mm / 7); }});
+    const TPaper paper = FindPaper(DrawGridSheet(s));
+    ASSERT_TRUE(paper.GridFound);
+    EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1.0, 2e-3);
+    EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1.0, 2e-3);
 }
 
 TEST(Paper, TurnMapsBackAndForth)
