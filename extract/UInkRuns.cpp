@@ -24,8 +24,9 @@ double PenCore(const TPlane& ink)
     uint64_t printed = 0;
     for (int v = SomethingPrinted; v < 256; ++v)
         printed += hist[size_t(v)];
+    // Nothing printed: no pen, only what the floor below leaves.
     if (printed == 0)
-        return 255;
+        return 0;
     const uint64_t wanted = printed * 3 / 4;
     uint64_t seen = 0;
     for (int v = SomethingPrinted; v < 256; ++v) {

@@ -47,7 +47,8 @@ struct TInkRuns {
     int32_t First(int x) const { return ColumnStart[size_t(x)]; }
 };
 
-// The pen's core darkness on an ink plane (see TInkRuns::PenLevel).
+// The pen's core darkness on an ink plane (see TInkRuns::PenLevel), at the
+// least twice what counts as printed, as on a plane with nothing printed.
 double PenLevelOf(const TPlane& ink);
 
 TInkRuns FindInkRuns(const TPlane& ink);

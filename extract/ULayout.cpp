@@ -165,24 +165,37 @@ int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
     return MarkNear(row, axis.Even(row, 1, 2), axis.Tolerance) ? 2 : 1;
 }
 
+// Six full-length rows without strips.
+constexpr int SixRowPage = 6;
+
 // The panel rows and columns the rows show (RowRoles counts the strips):
 // rows with column marks are panel rows, however many of them were found.
-TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
+// `namesInside`: names printed well inside the rows, where panels begin.
+TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, bool namesInside)
 {
     const int n = int(rows.size());
     std::array<int, 5> kinds{};
     for (const TLayoutRow& row : rows)
         ++kinds[size_t(MarkedColumns(row, axis))];
+    // On a page of six rows one marked row is a stray mark (a 3x4 with
+    // three strips would show its marks on more of its panel rows), unless
+    // names printed inside the rows say that panels begin there.
+    if (n == SixRowPage && kinds[4] + kinds[2] <= 1 && !namesInside)
+        return {SixRowPage, 1, 0};
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
         return {3, 4, 0};
     if (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8))
         return {6, 2, 0};
     // No marks: the count of rows tells; a row or two alone are long leads.
+    // Six rows are a page of six full-length leads, unless names inside
+    // them say panels (a 3x4 with three strips whose marks were missed).
     if (n >= 12)
         return {12, 1, 0};
     if (n >= 7)
         return {6, 2, 0};
+    if (n == SixRowPage && !namesInside)
+        return {SixRowPage, 1, 0};
     if (n >= 3)
         return {3, 4, 0};
     return {n, 1, 0};
@@ -301,6 +314,47 @@ int RowOfName(const std::vector<TLayoutRow>& rows, const TLabelRead& name)
     return bestD <= NameRowShare * pitch ? best : -1;
 }
 
+// A name read clearly well inside a row, beyond where its first panel's
+// name stands and short of its end: a panel begins there. "I" is left out,
+// as any stray upright stroke reads as it.
+bool NamesInsideRows(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
+                     double pxPerMmX)
+{
+    for (const TLabelRead& l : labels) {
+        if (l.Lead == TLead::I || l.Confidence < OverrulingConfidence)
+            continue;
+        const int k = RowOfName(rows, l);
+        if (k < 0)
+            continue;
+        const TLayoutRow& row = rows[size_t(k)];
+        const double from = axis.Zero(row) + NameAfterMm * pxPerMmX, to = row.EndX - NameAfterMm * pxPerMmX;
+        if (l.Left > from && l.Left < to)
+            return true;
+    }
+    return false;
+}
+
+// Six full-length rows are one of two pages of a print: the limb leads,
+// or the chest leads in the same order. The chest page when more of the
+// names read there say so than say the limb page: then the unread rows
+// take the chest leads too.
+void TakeChestPage(std::vector<TPanelName>& names)
+{
+    const auto chest = [](TLead limb) { return AllLeads[size_t(LeadIndex(limb) + SixRowPage)]; };
+    int limbVotes = 0, chestVotes = 0;
+    for (const TPanelName& n : names) {
+        if (n.Rhythm || !n.Read || n.Confidence < ConfirmingConfidence || LeadIndex(n.Standard) >= SixRowPage)
+            continue;
+        limbVotes += n.Lead == n.Standard;
+        chestVotes += n.Lead == chest(n.Standard);
+    }
+    if (chestVotes <= limbVotes)
+        return;
+    for (TPanelName& n : names)
+        if (!n.Rhythm && LeadIndex(n.Standard) < SixRowPage)
+            n.Standard = chest(n.Standard);
+}
+
 // Printed names decide the leads where they were read clearly enough and
 // agree with each other (PanelLeads): each name goes to the panel of its
 // row that starts nearest before it.
@@ -332,6 +386,8 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
         }
         names.push_back(name);
     }
+    if (layout.PanelRows == SixRowPage && layout.Columns == 1)
+        TakeChestPage(names);
     const std::vector<TPanelLead> leads = PanelLeads(names);
     for (size_t i = 0; i < layout.Panels.size(); ++i) {
         layout.Panels[i].Lead = leads[i].Lead;
@@ -344,7 +400,7 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
 const std::vector<std::string>& LayoutShapeNames()
 {
     static const std::vector<std::string> names = {"3x4", "3x4+1", "3x4+2", "3x4+3", "6x2",
-                                                   "6x2+1", "12x1", "12x1+1"};
+                                                   "6x2+1", "6x1", "12x1", "12x1+1"};
     return names;
 }
 
@@ -384,7 +440,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
             RaiseError(FormatText(Msg::NoLayoutFound, {FormatText(Msg::LayoutNeedsRows,
                                                                   {forced, std::to_string(needed), std::to_string(rows.size())})}));
     } else {
-        shape = ShapeOf(rows, axis);
+        shape = ShapeOf(rows, axis, NamesInsideRows(rows, labels, axis, pxPerMmX));
     }
 
     const std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());

@@ -77,11 +77,15 @@ size=$(( $(stat -c %s "$tmp/table.gif") / 1024 ))
 rows+=("animate 10,000 rows 400x300|$size KiB GIF|$secs s|< 2 s|$verdict")
 
 # ---- Inputs made to cost without end, and the largest chart ----
-# Each must end within 10 s and 1.5 GiB of peak memory with --jobs 1; the
-# endless animation is stopped after 5 s, its memory the figure that counts.
+# Each must end within 10 s and 1.5 GiB of peak memory with --jobs 1 (the
+# 12-lead extract within 1 GiB); the endless animation is stopped after 5 s,
+# its memory the figure that counts.
 mkdir -p "$tmp/crafted"
 python3 bench/crafted_inputs.py "$tmp/crafted"
 "$cli" sample "$tmp/a3.bmp" --width 9921 --height 7016
+# A 12-lead record on a sheet about A3 wide at 600 dpi (10039 x 6756): the
+# largest chart users hold, whose grid is read on a finer map than a page's.
+"$cli" sample "$tmp/a3-12lead.png" --png --layout 3x4+1 --dpi 600 --speed 40 --gain 16
 printf '0.1\t0.2\t0.3\t0.4\t0.5\t0.6\n0.6\t0.5\t0.4\t0.3\t0.2\t0.1\n' > "$tmp/two-rows.txt"
 bounded() { # label, command...
   local label=$1; shift
@@ -89,7 +93,8 @@ bounded() { # label, command...
   /usr/bin/time -f "%e %M" -o "$tmp/time.txt" "$@" >/dev/null 2>"$tmp/err.txt" || status=$?
   read -r secs kb < <(tail -1 "$tmp/time.txt")
   local mib=$(( kb / 1024 ))
-  local verdict=$(awk -v t="$secs" -v m="$mib" 'BEGIN { print (t < 10 && m < 1536 ? "ok" : "MISSED") }')
+  local limit=${MIB_LIMIT:-1536}
+  local verdict=$(awk -v t="$secs" -v m="$mib" -v l="$limit" 'BEGIN { print (t < 10 && m < l ? "ok" : "MISSED") }')
   rows+=("$label|exit $status|$secs s|$mib MiB peak|$verdict")
 }
 c="$tmp/crafted"
@@ -103,6 +108,7 @@ bounded "leads, a 16 MiB field" "$cli" leads "$c/field-16MB.txt"
 bounded "animate --size 65535x65535" "$cli" animate "$tmp/two-rows.txt" --size 65535x65535 --output "$tmp/a.gif"
 bounded "animate --frames 2^31-1, 5 s" timeout 5 "$cli" animate "$tmp/two-rows.txt" --frames 2147483647 --output /dev/null
 bounded "A3 600 dpi, the whole road" "$cli" digitize "$tmp/a3.bmp" --jobs 1 --output "$tmp/a3.txt" --picture "$tmp/a3-out.bmp"
+MIB_LIMIT=1024 bounded "A3 600 dpi 12-lead, extract" "$cli" extract "$tmp/a3-12lead.png" --jobs 1 --output "$tmp/a3.csv"
 
 echo
 echo "tavellin-cli ($cores cores):"

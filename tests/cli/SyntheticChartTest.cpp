@@ -124,6 +124,11 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     TSignalTable out(e, RateHz);
     for (const TLead lead : AllLeads) {
         SCOPED_TRACE(std::string(LeadName(lead)));
+        // A lead the layout does not print is not given either.
+        if (!truth.Printed(lead)) {
+            EXPECT_FALSE(out.Printed(lead));
+            continue;
+        }
         const TLeadScore s = Score(truth, out, lead);
         EXPECT_GE(s.Covered, 0.98);
         if (lead == c.Flat) {
@@ -220,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
         TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
         TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        // Six full-length rows, the limb leads only.
+        TCase{"Layout6x1", [](TSettings& s, THeart&) { s.Layout = "6x1"; }, 18.5},
         // Both columns show 0-5 s: the beats, not the layout, place them.
         TCase{"Layout6x2_1ColumnsRestart", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; s.ColumnsRestart = true; }, 17.5},
         TCase{"Turned4Degrees", [](TSettings& s, THeart&) { s.TurnDegrees = 4; }, 16.5},

@@ -25,11 +25,18 @@ TGridSheet ThreeRows()
     return s;
 }
 
-// Where trace k crosses picture column x on an unturned sheet, in pixels.
+// Where trace k crosses picture column x on an unturned sheet, in pixels
+// (on a sheet bent across, where it crosses the sheet's column there).
 double TraceRow(const TGridSheet& s, size_t k, double x)
 {
-    const double mm = x / s.PxPerMm;
-    return (s.Traces[k].BaselineMm - s.Traces[k].Wave(mm)) * s.PxPerMm;
+    auto row = [&](double sheetX) {
+        return (s.Traces[k].BaselineMm - s.Traces[k].Wave(sheetX / s.PxPerMm)) * s.PxPerMm;
+    };
+    double y = row(x);
+    if (s.PictureToSheet)
+        for (int i = 0; i < 3; ++i)
+            y = row(s.PictureToSheet(x, y).X);
+    return y;
 }
 
 // The most ink of column x within `reach` pixels of row y.
@@ -101,6 +108,7 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         TColor Paper, Minor, Major, Pen;
         double LeftLight = 1; // the light falls evenly from the left edge to the right
         double RightLight = 1;
+        double BendPx = 0; // a photographed sheet's vertical lines bow by this much
     };
     const TCase cases[] = {
         {"red grid", RGB(255, 255, 255), RGB(250, 200, 200), RGB(240, 90, 90), RGB(30, 30, 30)},
@@ -116,6 +124,9 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         // A black-and-white printout whose large squares are as dark as
         // its faint pen: darkness cannot part them, the grid's pattern does.
         {"grey grid as dark as the pen", RGB(255, 255, 255), RGB(185, 185, 185), RGB(95, 95, 95), RGB(85, 85, 85)},
+        {"grey grid as dark as the pen, on a bent sheet", RGB(255, 255, 255), RGB(185, 185, 185), RGB(95, 95, 95),
+         RGB(85, 85, 85), 1, 1, 5},
+        {"grey grid darker than the pen", RGB(255, 255, 255), RGB(185, 185, 185), RGB(75, 75, 75), RGB(85, 85, 85)},
         {"photo in falling light, pale red grid", RGB(255, 255, 255), RGB(250, 215, 215), RGB(235, 150, 150),
          RGB(60, 60, 60), 1.0, 0.5},
     };
@@ -127,6 +138,10 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         s.Major = c.Major;
         s.Pen = c.Pen;
         s.Light = [&](double x, double) { return c.LeftLight + (c.RightLight - c.LeftLight) * x / s.Width; };
+        if (c.BendPx > 0)
+            s.PictureToSheet = [&](double x, double y) {
+                return TSheetPoint{x + c.BendPx * std::sin(Pi * y / s.Height), y};
+            };
         const TPaper paper = FindPaper(DrawGridSheet(s));
         ASSERT_TRUE(paper.GridFound);
         std::vector<int> pen;

@@ -63,6 +63,7 @@ TEST(LayoutTest, StandardLayoutsFromTheirRowsAndMarks)
         {3, 4, 3, "3x4+3", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 V1* II* V5*"},
         {3, 4, 0, "3x4", "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6"},
         {6, 2, 1, "6x2+1", "I V1 II V2 III V3 aVR V4 aVL V5 aVF V6 II*"},
+        {6, 1, 0, "6x1", "I II III aVR aVL aVF"},
         {12, 1, 1, "12x1+1", "I II III aVR aVL aVF V1 V2 V3 V4 V5 V6 II*"},
     };
     for (const TCase& c : cases) {
@@ -269,4 +270,82 @@ TEST(LayoutTest, PrintedNamesReachThePanelsBesideThem)
     for (size_t i = 0; i < printed.size(); ++i)
         EXPECT_TRUE(layout.Panels[i].NameRead) << i;
     EXPECT_FALSE(layout.Panels.back().NameRead);
+}
+
+// A page of six full-length rows: the limb leads unless the names read
+// there say the chest page, whose unread rows then take the chest leads; a
+// name misread as a chest lead on the limb page leaves it.
+TEST(LayoutTest, SixFullLengthRowsAreTheLimbOrTheChestPage)
+{
+    using enum TLead;
+    struct TCase {
+        const char* What;
+        std::vector<std::pair<int, TLead>> Names; // row, name read
+        const char* Leads;
+    };
+    const TCase cases[] = {
+        {"no names", {}, "I II III aVR aVL aVF"},
+        {"limb names", {{0, I}, {3, aVR}, {5, aVF}}, "I II III aVR aVL aVF"},
+        {"all chest names", {{0, V1}, {1, V2}, {2, V3}, {3, V4}, {4, V5}, {5, V6}}, "V1 V2 V3 V4 V5 V6"},
+        {"some chest names", {{1, V2}, {4, V5}}, "V1 V2 V3 V4 V5 V6"},
+        {"limb names, one misread", {{0, I}, {1, II}, {2, V3}}, "I II III aVR aVL aVF"},
+    };
+    const std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLabelRead> labels;
+        for (const auto& [row, lead] : c.Names) {
+            TLabelRead name;
+            name.Lead = lead;
+            name.Confidence = 1;
+            name.Left = Start + 2 * PxPerMm;
+            name.Right = name.Left + 3 * PxPerMm;
+            name.Top = rows[size_t(row)].Y - 6 * PxPerMm;
+            name.Bottom = rows[size_t(row)].Y - 2 * PxPerMm;
+            labels.push_back(name);
+        }
+        const TLayout layout = FindLayout(rows, labels, "", PxPerMm, PxPerSecond);
+        ASSERT_EQ(layout.Name, "6x1");
+        EXPECT_EQ(Leads(layout), c.Leads);
+    }
+}
+
+// Six rows without marks, or with a stray one on a single row, are six
+// full-length leads; names printed inside the rows where panels begin (a
+// 3x4 with three strips whose marks were missed) make them panels. A
+// stroke read as "I" inside a row is no such name.
+TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
+{
+    struct TCase {
+        const char* What;
+        int MarkedRow;       // -1: none; else that row marked for 4 columns
+        TLead InsideName;    // printed 2.5 s into the first row
+        bool NameInside;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"no marks", -1, TLead::aVR, false, "6x1"},
+        {"a stray mark on one row", 4, TLead::aVR, false, "6x1"},
+        {"a name inside a row", -1, TLead::aVR, true, "3x4+3"},
+        {"a mark and a name inside a row", 1, TLead::aVR, true, "3x4+3"},
+        {"an upright read as I inside a row", 4, TLead::I, true, "6x1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
+        if (c.MarkedRow >= 0)
+            rows[size_t(c.MarkedRow)] = Row(c.MarkedRow, 4);
+        std::vector<TLabelRead> labels;
+        if (c.NameInside) {
+            TLabelRead name;
+            name.Lead = c.InsideName;
+            name.Confidence = 1;
+            name.Left = Start + 2.5 * PxPerSecond + 2 * PxPerMm;
+            name.Right = name.Left + 3 * PxPerMm;
+            name.Top = rows[0].Y - 6 * PxPerMm;
+            name.Bottom = rows[0].Y - 2 * PxPerMm;
+            labels.push_back(name);
+        }
+        EXPECT_EQ(FindLayout(rows, labels, "", PxPerMm, PxPerSecond).Name, c.Name);
+    }
 }
