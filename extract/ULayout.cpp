@@ -168,10 +168,15 @@ int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
 // Six full-length rows without strips.
 constexpr int SixRowPage = 6;
 
+// What the names read say of the shape.
+struct TNameHints {
+    bool Inside = false;       // names well inside the rows: panels begin there
+    bool SixRowStarts = false; // the rows' first names are a six-row page's
+};
+
 // The panel rows and columns the rows show (RowRoles counts the strips):
 // rows with column marks are panel rows, however many of them were found.
-// `namesInside`: names printed well inside the rows, where panels begin.
-TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, bool namesInside)
+TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, const TNameHints& names)
 {
     const int n = int(rows.size());
     std::array<int, 5> kinds{};
@@ -179,8 +184,9 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, boo
         ++kinds[size_t(MarkedColumns(row, axis))];
     // On a page of six rows one marked row is a stray mark (a 3x4 with
     // three strips would show its marks on more of its panel rows), unless
-    // names printed inside the rows say that panels begin there.
-    if (n == SixRowPage && kinds[4] + kinds[2] <= 1 && !namesInside)
+    // names printed inside the rows say that panels begin there; the names
+    // at the rows' starts outweigh marks, which a grid line may fake.
+    if (n == SixRowPage && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
         return {SixRowPage, 1, 0};
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
@@ -194,7 +200,7 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, boo
         return {12, 1, 0};
     if (n >= 7)
         return {6, 2, 0};
-    if (n == SixRowPage && !namesInside)
+    if (n == SixRowPage && !names.Inside)
         return {SixRowPage, 1, 0};
     if (n >= 3)
         return {3, 4, 0};
@@ -334,6 +340,47 @@ bool NamesInsideRows(const std::vector<TLayoutRow>& rows, const std::vector<TLab
     return false;
 }
 
+// The name read at each row's start, where its first panel's name stands
+// (-1: none read clearly enough).
+std::vector<int> StartNames(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
+                            const TAxis& axis, double pxPerMmX)
+{
+    std::vector<int> found(rows.size(), -1);
+    std::vector<double> nearest(rows.size(), std::numeric_limits<double>::infinity());
+    for (const TLabelRead& l : labels) {
+        const int k = RowOfName(rows, l);
+        if (k < 0 || l.Confidence < ConfirmingConfidence)
+            continue;
+        const double d = l.Left - axis.Zero(rows[size_t(k)]);
+        if (d < -NameBeforeMm * pxPerMmX || d > NameAfterMm * pxPerMmX || std::abs(d) >= nearest[size_t(k)])
+            continue;
+        nearest[size_t(k)] = std::abs(d);
+        found[size_t(k)] = LeadIndex(l.Lead);
+    }
+    return found;
+}
+
+TNameHints NameHints(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
+                     double pxPerMmX)
+{
+    TNameHints hints;
+    hints.Inside = NamesInsideRows(rows, labels, axis, pxPerMmX);
+    if (rows.size() != size_t(SixRowPage))
+        return hints;
+    // Six rows: the limb or chest page, or three panel rows and three strips.
+    using enum TLead;
+    const std::array<TLead, SixRowPage> panelsAndStrips = {I, II, III, V1, II, V5};
+    const std::vector<int> names = StartNames(rows, labels, axis, pxPerMmX);
+    int limb = 0, chest = 0, strips = 0;
+    for (size_t k = 0; k < names.size(); ++k) {
+        limb += names[k] == int(k);
+        chest += names[k] == int(k) + SixRowPage;
+        strips += names[k] == LeadIndex(panelsAndStrips[k]);
+    }
+    hints.SixRowStarts = std::max(limb, chest) > strips;
+    return hints;
+}
+
 // Six full-length rows are one of two pages of a print: the limb leads,
 // or the chest leads in the same order. The chest page when more of the
 // names read there say so than say the limb page: then the unread rows
@@ -440,7 +487,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
             RaiseError(FormatText(Msg::NoLayoutFound, {FormatText(Msg::LayoutNeedsRows,
                                                                   {forced, std::to_string(needed), std::to_string(rows.size())})}));
     } else {
-        shape = ShapeOf(rows, axis, NamesInsideRows(rows, labels, axis, pxPerMmX));
+        shape = ShapeOf(rows, axis, NameHints(rows, labels, axis, pxPerMmX));
     }
 
     const std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());

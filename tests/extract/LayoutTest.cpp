@@ -313,39 +313,59 @@ TEST(LayoutTest, SixFullLengthRowsAreTheLimbOrTheChestPage)
 // Six rows without marks, or with a stray one on a single row, are six
 // full-length leads; names printed inside the rows where panels begin (a
 // 3x4 with three strips whose marks were missed) make them panels. A
-// stroke read as "I" inside a row is no such name.
+// stroke read as "I" inside a row is no such name. The names at the rows'
+// starts outweigh marks, which grid lines left in the ink may fake.
 TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
 {
+    using enum TLead;
     struct TCase {
         const char* What;
-        int MarkedRow;       // -1: none; else that row marked for 4 columns
-        TLead InsideName;    // printed 2.5 s into the first row
-        bool NameInside;
+        std::vector<int> MarkedRows; // marked for 4 columns
+        std::vector<TLead> Inside;   // printed 2.5 s into the first row
+        std::vector<TLead> Starts;   // printed at the rows' starts, top down
         const char* Name;
     };
     const TCase cases[] = {
-        {"no marks", -1, TLead::aVR, false, "6x1"},
-        {"a stray mark on one row", 4, TLead::aVR, false, "6x1"},
-        {"a name inside a row", -1, TLead::aVR, true, "3x4+3"},
-        {"a mark and a name inside a row", 1, TLead::aVR, true, "3x4+3"},
-        {"an upright read as I inside a row", 4, TLead::I, true, "6x1"},
+        {"no marks", {}, {}, {}, "6x1"},
+        {"a stray mark on one row", {4}, {}, {}, "6x1"},
+        {"a name inside a row", {}, {aVR}, {}, "3x4+3"},
+        {"a mark and a name inside a row", {1}, {aVR}, {}, "3x4+3"},
+        {"an upright read as I inside a row", {4}, {I}, {}, "6x1"},
+        {"marks on three rows", {0, 1, 2}, {}, {}, "3x4+3"},
+        {"marks on three rows, the limb page's names", {0, 3, 4}, {}, {I, II, III, aVR, aVL, aVF}, "6x1"},
+        {"marks on two rows, the chest page's names", {2, 3}, {}, {V1, V2, V3, V4, V5, V6}, "6x1"},
+        {"marks on three rows, the strips' names", {0, 1, 2}, {}, {I, II, III, V1, II, V5}, "3x4+3"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
-        if (c.MarkedRow >= 0)
-            rows[size_t(c.MarkedRow)] = Row(c.MarkedRow, 4);
+        for (const int k : c.MarkedRows)
+            rows[size_t(k)] = Row(k, 4);
         std::vector<TLabelRead> labels;
-        if (c.NameInside) {
+        const auto print = [&](TLead lead, size_t row, double atS) {
             TLabelRead name;
-            name.Lead = c.InsideName;
+            name.Lead = lead;
             name.Confidence = 1;
-            name.Left = Start + 2.5 * PxPerSecond + 2 * PxPerMm;
+            name.Left = Start + atS * PxPerSecond + 2 * PxPerMm;
             name.Right = name.Left + 3 * PxPerMm;
-            name.Top = rows[0].Y - 6 * PxPerMm;
-            name.Bottom = rows[0].Y - 2 * PxPerMm;
+            name.Top = rows[row].Y - 6 * PxPerMm;
+            name.Bottom = rows[row].Y - 2 * PxPerMm;
             labels.push_back(name);
+        };
+        for (const TLead lead : c.Inside)
+            print(lead, 0, 2.5);
+        for (size_t k = 0; k < c.Starts.size(); ++k)
+            print(c.Starts[k], k, 0);
+        const TLayout layout = FindLayout(rows, labels, "", PxPerMm, PxPerSecond);
+        EXPECT_EQ(layout.Name, c.Name);
+        if (!c.Starts.empty() && layout.Name == "6x1") {
+            std::string leads;
+            for (const TLead lead : c.Starts) {
+                if (!leads.empty())
+                    leads += ' ';
+                leads += LeadName(lead);
+            }
+            EXPECT_EQ(Leads(layout), leads);
         }
-        EXPECT_EQ(FindLayout(rows, labels, "", PxPerMm, PxPerSecond).Name, c.Name);
     }
 }
