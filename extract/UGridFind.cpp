@@ -226,6 +226,32 @@ VECTOR_CLONES void PrintedRow(const uint8_t* in, const float* light, int width, 
     }
 }
 
+// Rows walked together by the line profile, each into a profile of its own.
+constexpr int ProfileLanes = 4;
+
+// Rows whose position along the profile moves by less than a bin a pixel:
+// each row's run of pixels in one bin is summed in a register.
+void ProfileRuns(const uint8_t* const* row, double* t, double step, int width, double* const* lane)
+{
+    int64_t bin[ProfileLanes];
+    uint32_t run[ProfileLanes] = {};
+    for (int k = 0; k < ProfileLanes; ++k)
+        bin[k] = int64_t(t[k]);
+    for (int x = 0; x < width; ++x)
+        for (int k = 0; k < ProfileLanes; ++k) {
+            const int64_t b = int64_t(t[k]);
+            if (b != bin[k]) {
+                lane[k][bin[k]] += run[k];
+                run[k] = 0;
+                bin[k] = b;
+            }
+            run[k] += row[k][x];
+            t[k] += step;
+        }
+    for (int k = 0; k < ProfileLanes; ++k)
+        lane[k][bin[k]] += run[k];
+}
+
 } // namespace
 
 TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int scale)
@@ -268,45 +294,53 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across, const T
     const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
     const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
     profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
-    // Neighbouring pixels of a row often share a bin (always, along a level
-    // line of a sheet hardly turned): their sum is kept in a register and
-    // added once. The bins only ever hold whole numbers, far below where a
-    // double loses one, so the sums come out the same in any order.
+    // The bins only ever hold whole numbers, far below where a double loses
+    // one, so the sums come out the same in any order: rows are walked four
+    // at a time, each into a profile of its own (a row's position along the
+    // profile is a chain of additions, and four chains overlap), and the
+    // four are added up at the end.
     double* values = profile.Values.data();
     if (perspective.Flat()) {
-        // Along a row the profile position grows by a fixed step. Rows are
-        // walked a few at a time: each row's position is a chain of
-        // additions, and the chains of several rows overlap.
+        // Along a row the profile position grows by a fixed step.
         const double step = (across ? c : s) * q;
-        constexpr int RowsAtOnce = 4;
-        for (int y0 = 0; y0 < printed.Height; y0 += RowsAtOnce) {
-            const int rows = std::min(RowsAtOnce, printed.Height - y0);
-            const uint8_t* row[RowsAtOnce];
-            double t[RowsAtOnce];
-            int64_t bin[RowsAtOnce];
-            uint32_t run[RowsAtOnce];
-            for (int k = 0; k < rows; ++k) {
-                const int y = y0 + k;
-                row[k] = printed.Row(y);
-                const double dy = y + 0.5 - cy, dx = 0.5 - cx;
-                t[k] = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
-                bin[k] = int64_t(t[k]);
-                run[k] = 0;
+        const size_t size = profile.Values.size();
+        std::vector<double> lanes(ProfileLanes * size, 0.0);
+        double* lane[ProfileLanes];
+        for (int k = 0; k < ProfileLanes; ++k)
+            lane[k] = lanes.data() + size_t(k) * size;
+        auto start = [&](int y) {
+            const double dy = y + 0.5 - cy, dx = 0.5 - cx;
+            return ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
+        };
+        // Where the position moves by less than a bin a pixel, neighbours
+        // often share a bin (always, along the level lines of a sheet hardly
+        // turned): their sum is kept in a register and added once.
+        const bool runs = std::abs(step) < 1;
+        int y = 0;
+        for (; y + ProfileLanes <= printed.Height; y += ProfileLanes) {
+            const uint8_t* row[ProfileLanes];
+            double t[ProfileLanes];
+            for (int k = 0; k < ProfileLanes; ++k) {
+                row[k] = printed.Row(y + k);
+                t[k] = start(y + k);
             }
-            for (int x = 0; x < printed.Width; ++x)
-                for (int k = 0; k < rows; ++k) {
-                    const int64_t b = int64_t(t[k]);
-                    if (b != bin[k]) {
-                        values[bin[k]] += run[k];
-                        run[k] = 0;
-                        bin[k] = b;
+            if (runs)
+                ProfileRuns(row, t, step, printed.Width, lane);
+            else
+                for (int x = 0; x < printed.Width; ++x)
+                    for (int k = 0; k < ProfileLanes; ++k) {
+                        lane[k][int64_t(t[k])] += row[k][x];
+                        t[k] += step;
                     }
-                    run[k] += row[k][x];
-                    t[k] += step;
-                }
-            for (int k = 0; k < rows; ++k)
-                values[bin[k]] += run[k];
         }
+        for (; y < printed.Height; ++y) {
+            const uint8_t* row = printed.Row(y);
+            double t = start(y);
+            for (int x = 0; x < printed.Width; ++x, t += step)
+                lane[0][int64_t(t)] += row[x];
+        }
+        for (size_t i = 0; i < size; ++i)
+            values[i] = lane[0][i] + lane[1][i] + lane[2][i] + lane[3][i];
     } else {
         const double limit = double(profile.Values.size() - 1);
         for (int y = 0; y < printed.Height; ++y) {
