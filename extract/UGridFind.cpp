@@ -1,6 +1,7 @@
 #include "UGridFind.h"
 
 #include "UChartMaps.h"
+#include "ULevelCounts.h"
 #include "UVectorClones.h"
 
 #include <algorithm>
@@ -30,9 +31,9 @@ struct TDot {
 // dots make every tried turn cheaper.
 std::vector<TDot> PrintedDots(const TPlane& printed, uint8_t least, size_t most)
 {
-    std::array<size_t, 256> hist{};
-    for (uint8_t v : printed.Pixels)
-        ++hist[v];
+    TLevelCounts levels;
+    levels.Add(printed.Pixels.data(), printed.Pixels.size());
+    const std::array<size_t, 256> hist = levels.Counts();
     int threshold = 255;
     for (size_t count = hist[255]; threshold > least && count + hist[size_t(threshold - 1)] <= most;)
         count += hist[size_t(--threshold)];
