@@ -208,8 +208,11 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
     // On a page of six rows one marked row is a stray mark (a 3x4 with
     // three strips would show its marks on more of its panel rows), unless
     // names printed inside the rows say that panels begin there; the names
-    // at the rows' starts outweigh marks, which a grid line may fake.
-    if (n == SixRowPage && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
+    // at the rows' starts outweigh quarter marks, which a grid line may
+    // fake. A 6x2's rows start with the same names as the six-row page:
+    // its halves' marks tell it.
+    if (n == SixRowPage && kinds[2] <= 1
+        && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
         return {SixRowPage, 1, 0};
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))

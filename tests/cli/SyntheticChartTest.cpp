@@ -225,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
         TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
         TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        // No strip: six rows, whose names at their starts are those of six
+        // full-length rows; the marks at the halves tell them apart.
+        TCase{"Layout6x2", [](TSettings& s, THeart&) { s.Layout = "6x2"; }, 18},
         // Six full-length rows, the limb leads only.
         TCase{"Layout6x1", [](TSettings& s, THeart&) { s.Layout = "6x1"; }, 18.5},
         // Both columns show 0-5 s: the beats, not the layout, place them.
