@@ -24,14 +24,26 @@ int ScaleFor(int width, int height)
 // far less than a fifth of any tile, so the 80th percentile is paper.
 uint8_t PaperLevel(const TPlane& plane, int x0, int y0, int x1, int y1)
 {
-    std::array<uint32_t, 256> hist{};
+    // Paper pixels mostly share a level: counted into four histograms in
+    // turn, neighbours do not wait on each other's count.
+    std::array<std::array<uint32_t, 256>, 4> part{};
     uint32_t count = 0;
     for (int y = y0; y < y1; ++y) {
         const uint8_t* row = plane.Row(y);
-        for (int x = x0; x < x1; ++x)
-            ++hist[row[x]];
+        int x = x0;
+        for (; x + 4 <= x1; x += 4) {
+            ++part[0][row[x]];
+            ++part[1][row[x + 1]];
+            ++part[2][row[x + 2]];
+            ++part[3][row[x + 3]];
+        }
+        for (; x < x1; ++x)
+            ++part[0][row[x]];
         count += uint32_t(x1 - x0);
     }
+    std::array<uint32_t, 256> hist{};
+    for (size_t v = 0; v < 256; ++v)
+        hist[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
     const uint32_t wanted = count - count / 5;
     uint32_t seen = 0;
     for (int v = 0; v < 256; ++v) {
@@ -93,6 +105,41 @@ VECTOR_CLONES void AddRow(const uint8_t* row, size_t count, uint32_t* sums)
         sums[x] += row[x];
 }
 
+// One map row from the column sums of its blocks' rows: the block's size
+// known when compiled, the division by its area becomes a multiplication.
+template <int S>
+void BlockRow(const uint32_t* sums, int w, uint8_t* o)
+{
+    constexpr uint32_t area = uint32_t(S * S);
+    for (int mx = 0; mx < w; ++mx) {
+        uint32_t sum = 0;
+        for (int dx = 0; dx < S; ++dx)
+            sum += sums[size_t(mx * S + dx)];
+        o[mx] = uint8_t((sum + area / 2) / area);
+    }
+}
+
+void BlockRow(const uint32_t* sums, int w, int s, uint8_t* o)
+{
+    switch (s) {
+    case 1: return BlockRow<1>(sums, w, o);
+    case 2: return BlockRow<2>(sums, w, o);
+    case 3: return BlockRow<3>(sums, w, o);
+    case 4: return BlockRow<4>(sums, w, o);
+    case 5: return BlockRow<5>(sums, w, o);
+    case 6: return BlockRow<6>(sums, w, o);
+    case 7: return BlockRow<7>(sums, w, o);
+    case 8: return BlockRow<8>(sums, w, o);
+    }
+    const uint32_t area = uint32_t(s * s);
+    for (int mx = 0; mx < w; ++mx) {
+        uint32_t sum = 0;
+        for (int dx = 0; dx < s; ++dx)
+            sum += sums[size_t(mx * s + dx)];
+        o[mx] = uint8_t((sum + area / 2) / area);
+    }
+}
+
 // The plane reduced to `scale` pixels per map pixel along each axis, each
 // map pixel the rounded mean of its block.
 TPlane BlockMeans(const TPlane& full, int scale)
@@ -101,19 +148,12 @@ TPlane BlockMeans(const TPlane& full, int scale)
     const int w = full.Width / s, h = full.Height / s;
     TPlane out(w, h);
     std::vector<uint32_t> sums(static_cast<size_t>(w) * size_t(s));
-    const uint32_t area = uint32_t(s * s);
     for (int my = 0; my < h; ++my) {
         std::fill(sums.begin(), sums.end(), 0u);
         // Column sums over the block's rows first, then across each block.
         for (int dy = 0; dy < s; ++dy)
             AddRow(full.Row(my * s + dy), sums.size(), sums.data());
-        uint8_t* o = out.Row(my);
-        for (int mx = 0; mx < w; ++mx) {
-            uint32_t sum = 0;
-            for (int dx = 0; dx < s; ++dx)
-                sum += sums[size_t(mx * s + dx)];
-            o[mx] = uint8_t((sum + area / 2) / area);
-        }
+        BlockRow(sums.data(), w, s, out.Row(my));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -204,6 +205,11 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across, const T
     const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
     const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
     profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
+    // Neighbouring pixels of a row often share a bin (always, along a level
+    // line of a sheet hardly turned): their sum is kept in a register and
+    // added once. The bins only ever hold whole numbers, far below where a
+    // double loses one, so the sums come out the same in any order.
+    double* values = profile.Values.data();
     if (perspective.Flat()) {
         // Along a row the profile position grows by a fixed step.
         const double step = (across ? c : s) * q;
@@ -211,19 +217,40 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across, const T
             const uint8_t* row = printed.Row(y);
             const double dy = y + 0.5 - cy, dx = 0.5 - cx;
             double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
-            for (int x = 0; x < printed.Width; ++x, t += step)
-                profile.Values[size_t(t)] += row[x];
+            int64_t bin = int64_t(t);
+            uint32_t run = 0;
+            for (int x = 0; x < printed.Width; ++x, t += step) {
+                const int64_t b = int64_t(t);
+                if (b != bin) {
+                    values[bin] += run;
+                    run = 0;
+                    bin = b;
+                }
+                run += row[x];
+            }
+            values[bin] += run;
         }
     } else {
         const double limit = double(profile.Values.size() - 1);
         for (int y = 0; y < printed.Height; ++y) {
             const uint8_t* row = printed.Row(y);
             const double dy = y + 0.5 - cy;
+            int64_t bin = -1;
+            uint32_t run = 0;
             for (int x = 0; x < printed.Width; ++x) {
                 const double dx = x + 0.5 - cx, w = 1 + perspective.P * dx + perspective.Q * dy;
                 const double t = ((across ? dx * c - dy * s : dx * s + dy * c) / w + half) * q + 0.5;
-                profile.Values[size_t(std::clamp(t, 0.0, limit))] += row[x];
+                const int64_t b = int64_t(std::clamp(t, 0.0, limit));
+                if (b != bin) {
+                    if (bin >= 0)
+                        values[bin] += run;
+                    run = 0;
+                    bin = b;
+                }
+                run += row[x];
             }
+            if (bin >= 0)
+                values[bin] += run;
         }
     }
     // Only where the sheet lies: the ends of the profile are empty canvas.
@@ -288,10 +315,34 @@ TGridPitch FindPitch(const TProfile& profile, double sheetSpan)
         zero += p[size_t(i)] * p[size_t(i)];
     if (zero <= 0)
         return pitch;
-    for (int t = 1; t <= longest + 1; ++t) {
+    // Four shifts at a time, each summed in its own order as alone: the
+    // four chains of additions overlap instead of waiting on each other.
+    const double* pv = p.data();
+    int t = 1;
+    for (; t + 3 <= longest + 1; t += 4) {
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        int i = 0;
+        for (; i + t + 3 < n; ++i) {
+            const double v = pv[i];
+            s0 += v * pv[i + t];
+            s1 += v * pv[i + t + 1];
+            s2 += v * pv[i + t + 2];
+            s3 += v * pv[i + t + 3];
+        }
+        for (int k = i; k + t + 2 < n; ++k)
+            s2 += pv[k] * pv[k + t + 2];
+        for (int k = i; k + t + 1 < n; ++k)
+            s1 += pv[k] * pv[k + t + 1];
+        for (int k = i; k + t < n; ++k)
+            s0 += pv[k] * pv[k + t];
+        const double sums[] = {s0, s1, s2, s3};
+        for (int k = 0; k < 4; ++k)
+            r[size_t(t + k)] = sums[k] / zero * n / (n - (t + k));
+    }
+    for (; t <= longest + 1; ++t) {
         double sum = 0;
         for (int i = 0; i + t < n; ++i)
-            sum += p[size_t(i)] * p[size_t(i + t)];
+            sum += pv[i] * pv[i + t];
         r[size_t(t)] = sum / zero * n / (n - t);
     }
     // The period is the shift whose every multiple lays lines on lines: the

@@ -165,28 +165,43 @@ int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
     return MarkNear(row, axis.Even(row, 1, 2), axis.Tolerance) ? 2 : 1;
 }
 
+// Six full-length rows without strips.
+constexpr int SixRowPage = 6;
+
+// What the names read say of the shape.
+struct TNameHints {
+    bool Inside = false;       // names well inside the rows: panels begin there
+    bool SixRowStarts = false; // the rows' first names are a six-row page's
+};
+
 // The panel rows and columns the rows show (RowRoles counts the strips):
 // rows with column marks are panel rows, however many of them were found.
-TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis)
+TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, const TNameHints& names)
 {
     const int n = int(rows.size());
     std::array<int, 5> kinds{};
     for (const TLayoutRow& row : rows)
         ++kinds[size_t(MarkedColumns(row, axis))];
+    // On a page of six rows one marked row is a stray mark (a 3x4 with
+    // three strips would show its marks on more of its panel rows), unless
+    // names printed inside the rows say that panels begin there; the names
+    // at the rows' starts outweigh marks, which a grid line may fake.
+    if (n == SixRowPage && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
+        return {SixRowPage, 1, 0};
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
         return {3, 4, 0};
     if (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8))
         return {6, 2, 0};
     // No marks: the count of rows tells; a row or two alone are long leads.
-    // Six rows are a page of six full-length leads (a 3x4 with three strips
-    // shows its columns' marks).
+    // Six rows are a page of six full-length leads, unless names inside
+    // them say panels (a 3x4 with three strips whose marks were missed).
     if (n >= 12)
         return {12, 1, 0};
     if (n >= 7)
         return {6, 2, 0};
-    if (n == 6)
-        return {6, 1, 0};
+    if (n == SixRowPage && !names.Inside)
+        return {SixRowPage, 1, 0};
     if (n >= 3)
         return {3, 4, 0};
     return {n, 1, 0};
@@ -305,12 +320,71 @@ int RowOfName(const std::vector<TLayoutRow>& rows, const TLabelRead& name)
     return bestD <= NameRowShare * pitch ? best : -1;
 }
 
-// Six full-length rows are one of two pages of a print: the limb leads,
-// or the chest leads in the same order.
-constexpr int SixRowPage = 6;
+// A name read clearly well inside a row, beyond where its first panel's
+// name stands and short of its end: a panel begins there. "I" is left out,
+// as any stray upright stroke reads as it.
+bool NamesInsideRows(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
+                     double pxPerMmX)
+{
+    for (const TLabelRead& l : labels) {
+        if (l.Lead == TLead::I || l.Confidence < OverrulingConfidence)
+            continue;
+        const int k = RowOfName(rows, l);
+        if (k < 0)
+            continue;
+        const TLayoutRow& row = rows[size_t(k)];
+        const double from = axis.Zero(row) + NameAfterMm * pxPerMmX, to = row.EndX - NameAfterMm * pxPerMmX;
+        if (l.Left > from && l.Left < to)
+            return true;
+    }
+    return false;
+}
 
-// The chest page when more of the names read there say so than say the
-// limb page: then the unread rows take the chest leads too.
+// The name read at each row's start, where its first panel's name stands
+// (-1: none read clearly enough).
+std::vector<int> StartNames(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
+                            const TAxis& axis, double pxPerMmX)
+{
+    std::vector<int> found(rows.size(), -1);
+    std::vector<double> nearest(rows.size(), std::numeric_limits<double>::infinity());
+    for (const TLabelRead& l : labels) {
+        const int k = RowOfName(rows, l);
+        if (k < 0 || l.Confidence < ConfirmingConfidence)
+            continue;
+        const double d = l.Left - axis.Zero(rows[size_t(k)]);
+        if (d < -NameBeforeMm * pxPerMmX || d > NameAfterMm * pxPerMmX || std::abs(d) >= nearest[size_t(k)])
+            continue;
+        nearest[size_t(k)] = std::abs(d);
+        found[size_t(k)] = LeadIndex(l.Lead);
+    }
+    return found;
+}
+
+TNameHints NameHints(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
+                     double pxPerMmX)
+{
+    TNameHints hints;
+    hints.Inside = NamesInsideRows(rows, labels, axis, pxPerMmX);
+    if (rows.size() != size_t(SixRowPage))
+        return hints;
+    // Six rows: the limb or chest page, or three panel rows and three strips.
+    using enum TLead;
+    const std::array<TLead, SixRowPage> panelsAndStrips = {I, II, III, V1, II, V5};
+    const std::vector<int> names = StartNames(rows, labels, axis, pxPerMmX);
+    int limb = 0, chest = 0, strips = 0;
+    for (size_t k = 0; k < names.size(); ++k) {
+        limb += names[k] == int(k);
+        chest += names[k] == int(k) + SixRowPage;
+        strips += names[k] == LeadIndex(panelsAndStrips[k]);
+    }
+    hints.SixRowStarts = std::max(limb, chest) > strips;
+    return hints;
+}
+
+// Six full-length rows are one of two pages of a print: the limb leads,
+// or the chest leads in the same order. The chest page when more of the
+// names read there say so than say the limb page: then the unread rows
+// take the chest leads too.
 void TakeChestPage(std::vector<TPanelName>& names)
 {
     const auto chest = [](TLead limb) { return AllLeads[size_t(LeadIndex(limb) + SixRowPage)]; };
@@ -413,7 +487,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
             RaiseError(FormatText(Msg::NoLayoutFound, {FormatText(Msg::LayoutNeedsRows,
                                                                   {forced, std::to_string(needed), std::to_string(rows.size())})}));
     } else {
-        shape = ShapeOf(rows, axis);
+        shape = ShapeOf(rows, axis, NameHints(rows, labels, axis, pxPerMmX));
     }
 
     const std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());

@@ -309,3 +309,63 @@ TEST(LayoutTest, SixFullLengthRowsAreTheLimbOrTheChestPage)
         EXPECT_EQ(Leads(layout), c.Leads);
     }
 }
+
+// Six rows without marks, or with a stray one on a single row, are six
+// full-length leads; names printed inside the rows where panels begin (a
+// 3x4 with three strips whose marks were missed) make them panels. A
+// stroke read as "I" inside a row is no such name. The names at the rows'
+// starts outweigh marks, which grid lines left in the ink may fake.
+TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
+{
+    using enum TLead;
+    struct TCase {
+        const char* What;
+        std::vector<int> MarkedRows; // marked for 4 columns
+        std::vector<TLead> Inside;   // printed 2.5 s into the first row
+        std::vector<TLead> Starts;   // printed at the rows' starts, top down
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"no marks", {}, {}, {}, "6x1"},
+        {"a stray mark on one row", {4}, {}, {}, "6x1"},
+        {"a name inside a row", {}, {aVR}, {}, "3x4+3"},
+        {"a mark and a name inside a row", {1}, {aVR}, {}, "3x4+3"},
+        {"an upright read as I inside a row", {4}, {I}, {}, "6x1"},
+        {"marks on three rows", {0, 1, 2}, {}, {}, "3x4+3"},
+        {"marks on three rows, the limb page's names", {0, 3, 4}, {}, {I, II, III, aVR, aVL, aVF}, "6x1"},
+        {"marks on two rows, the chest page's names", {2, 3}, {}, {V1, V2, V3, V4, V5, V6}, "6x1"},
+        {"marks on three rows, the strips' names", {0, 1, 2}, {}, {I, II, III, V1, II, V5}, "3x4+3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
+        for (const int k : c.MarkedRows)
+            rows[size_t(k)] = Row(k, 4);
+        std::vector<TLabelRead> labels;
+        const auto print = [&](TLead lead, size_t row, double atS) {
+            TLabelRead name;
+            name.Lead = lead;
+            name.Confidence = 1;
+            name.Left = Start + atS * PxPerSecond + 2 * PxPerMm;
+            name.Right = name.Left + 3 * PxPerMm;
+            name.Top = rows[row].Y - 6 * PxPerMm;
+            name.Bottom = rows[row].Y - 2 * PxPerMm;
+            labels.push_back(name);
+        };
+        for (const TLead lead : c.Inside)
+            print(lead, 0, 2.5);
+        for (size_t k = 0; k < c.Starts.size(); ++k)
+            print(c.Starts[k], k, 0);
+        const TLayout layout = FindLayout(rows, labels, "", PxPerMm, PxPerSecond);
+        EXPECT_EQ(layout.Name, c.Name);
+        if (!c.Starts.empty() && layout.Name == "6x1") {
+            std::string leads;
+            for (const TLead lead : c.Starts) {
+                if (!leads.empty())
+                    leads += ' ';
+                leads += LeadName(lead);
+            }
+            EXPECT_EQ(Leads(layout), leads);
+        }
+    }
+}
