@@ -154,10 +154,33 @@ struct TAxis {
     double Even(const TLayoutRow& row, int j, int columns) const { return Zero(row) + Frame.Length * j / columns; }
 };
 
+// Marks at the boundaries say columns only when there are clearly more of
+// them than the row's other marks would put there by chance: a trace
+// broken all along (faint print, a grid line's removal) or crossed by grid
+// lines left in the ink has marks everywhere, some near a boundary.
+constexpr double MarksOverChance = 2;
+
+bool MarksStandOut(const TLayoutRow& row, const TAxis& axis)
+{
+    constexpr int Boundaries = 3; // of 4 columns: the half among them
+    int near = 0;
+    for (const double m : row.Marks) {
+        bool at = false;
+        for (int j = 1; j <= Boundaries; ++j)
+            at = at || std::abs(m - axis.Even(row, j, Boundaries + 1)) <= axis.Tolerance;
+        near += at;
+    }
+    const double share = std::min(0.5, Boundaries * 2 * axis.Tolerance / std::max(1.0, axis.Frame.Length));
+    const double chance = double(int(row.Marks.size()) - near) * share / (1 - share);
+    return near > MarksOverChance * chance;
+}
+
 // How many columns a row's marks say it has: 4 when a quarter boundary is
 // marked, 2 when only the half is, else 1.
 int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
 {
+    if (!MarksStandOut(row, axis))
+        return 1;
     const bool quarter = MarkNear(row, axis.Even(row, 1, 4), axis.Tolerance)
                          || MarkNear(row, axis.Even(row, 3, 4), axis.Tolerance);
     if (quarter)

@@ -369,3 +369,24 @@ TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
         }
     }
 }
+
+// Marks everywhere along a row (grid lines left in the ink, a trace broken
+// all along) say no columns, though some fall near a boundary; a few
+// stray marks beside the separators leave them their say.
+TEST(LayoutTest, MarksEverywhereSayNoColumns)
+{
+    const auto strewn = [](std::vector<TLayoutRow>& rows, double everyMm) {
+        for (TLayoutRow& row : rows)
+            for (double x = row.StartX + everyMm * PxPerMm; x < row.EndX; x += everyMm * PxPerMm)
+                row.Marks.push_back(x);
+    };
+    std::vector<TLayoutRow> page = Sheet(6, 1, 0);
+    strewn(page, 5);
+    EXPECT_EQ(FindLayout(page, {}, "", PxPerMm, PxPerSecond).Name, "6x1");
+
+    std::vector<TLayoutRow> panels = Sheet(3, 4, 1);
+    strewn(panels, 80);
+    const TLayout layout = FindLayout(panels, {}, "", PxPerMm, PxPerSecond);
+    EXPECT_EQ(layout.Name, "3x4+1");
+    EXPECT_EQ(Leads(layout), "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*");
+}
