@@ -231,7 +231,7 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
         w.Points = TracePoints(w.Taken, paper.Ink, runs, pen);
         w.ZeroY = w.Pulse.Found ? w.Pulse.FootY : w.Row.Y;
         if (!w.Points.empty()) {
-            w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : std::floor(w.Points.front().X);
+            w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : TraceStartX(w.Taken, paper.Ink, runs, pen);
             w.EndX = std::floor(w.Points.back().X) + 1;
         }
     }

@@ -30,6 +30,7 @@ struct TLeadScore {
     double SnrDb = -INFINITY;
     double Covered = 0;  // share of the drawn rows with an extracted value
     double MaxErrorMv = 0; // after the best offset
+    int Shift = 0;         // the best shift, rows of the extracted signal after the drawn one
 };
 
 // The drawn lead against the extracted one at the shift that scores best.
@@ -72,7 +73,7 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
                                        : !found || maxError < best.MaxErrorMv - 1e-9
                                              || (maxError <= best.MaxErrorMv + 1e-9 && covered > best.Covered);
         if (better)
-            best = {snr, covered, maxError};
+            best = {snr, covered, maxError, shift};
         found = true;
     }
     return best;
@@ -135,6 +136,13 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
             EXPECT_LT(s.MaxErrorMv, 0.05);
         } else {
             EXPECT_GE(s.SnrDb, c.MinSnrDb) << "largest error " << s.MaxErrorMv << " mV";
+            // Record time 0 is where the trace starts (the pulse's fall, or
+            // where the pen set down without one), to a pixel column, where
+            // the grid gives the time scale (the pulse's width is coarser).
+            if (settings.Grid) {
+                const double columnS = 25.4 / settings.Dpi / settings.SpeedMmPerS;
+                EXPECT_LE(std::abs(s.Shift) / RateHz, columnS) << s.Shift << " rows";
+            }
         }
     }
 }
