@@ -7,6 +7,7 @@
 #include "UPanelMarks.h"
 #include "UPanelTiming.h"
 #include "UPulse.h"
+#include "USheetLines.h"
 #include "UStrings.h"
 #include "UTraceFollow.h"
 #include "UTracePoints.h"
@@ -224,12 +225,13 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
     for (size_t k = 0; k < rows.size(); ++k) {
         rows[k].Taken = std::move(taken[k]);
         rows[k].Marks = TakeOutPanelMarks(rows[k].Taken, runs, pen, scale.PxPerMmX, scale.PxPerMmY);
+        ClipSheetLines(rows[k].Taken, runs, scale.PxPerMmX, scale.PxPerMmY);
     }
     for (TRowWork& w : rows) {
         w.Points = TracePoints(w.Taken, paper.Ink, runs, pen);
         w.ZeroY = w.Pulse.Found ? w.Pulse.FootY : w.Row.Y;
         if (!w.Points.empty()) {
-            w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : std::floor(w.Points.front().X);
+            w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : TraceStartX(w.Taken, paper.Ink, runs, pen);
             w.EndX = std::floor(w.Points.back().X) + 1;
         }
     }

@@ -154,10 +154,33 @@ struct TAxis {
     double Even(const TLayoutRow& row, int j, int columns) const { return Zero(row) + Frame.Length * j / columns; }
 };
 
+// Marks at the boundaries say columns only when there are clearly more of
+// them than the row's other marks would put there by chance: a trace
+// broken all along (faint print, a grid line's removal) or crossed by grid
+// lines left in the ink has marks everywhere, some near a boundary.
+constexpr double MarksOverChance = 2;
+
+bool MarksStandOut(const TLayoutRow& row, const TAxis& axis)
+{
+    constexpr int Boundaries = 3; // of 4 columns: the half among them
+    int near = 0;
+    for (const double m : row.Marks) {
+        bool at = false;
+        for (int j = 1; j <= Boundaries; ++j)
+            at = at || std::abs(m - axis.Even(row, j, Boundaries + 1)) <= axis.Tolerance;
+        near += at;
+    }
+    const double share = std::min(0.5, Boundaries * 2 * axis.Tolerance / std::max(1.0, axis.Frame.Length));
+    const double chance = double(int(row.Marks.size()) - near) * share / (1 - share);
+    return near > MarksOverChance * chance;
+}
+
 // How many columns a row's marks say it has: 4 when a quarter boundary is
 // marked, 2 when only the half is, else 1.
 int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
 {
+    if (!MarksStandOut(row, axis))
+        return 1;
     const bool quarter = MarkNear(row, axis.Even(row, 1, 4), axis.Tolerance)
                          || MarkNear(row, axis.Even(row, 3, 4), axis.Tolerance);
     if (quarter)
@@ -185,8 +208,11 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
     // On a page of six rows one marked row is a stray mark (a 3x4 with
     // three strips would show its marks on more of its panel rows), unless
     // names printed inside the rows say that panels begin there; the names
-    // at the rows' starts outweigh marks, which a grid line may fake.
-    if (n == SixRowPage && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
+    // at the rows' starts outweigh quarter marks, which a grid line may
+    // fake. A 6x2's rows start with the same names as the six-row page:
+    // its halves' marks tell it.
+    if (n == SixRowPage && kinds[2] <= 1
+        && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
         return {SixRowPage, 1, 0};
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))

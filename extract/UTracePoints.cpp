@@ -209,6 +209,25 @@ double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const
     return std::max(1.0, masses[masses.size() / 2]);
 }
 
+double TraceStartX(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth)
+{
+    const auto first = std::find_if(trace.Columns.begin(), trace.Columns.end(),
+                                    [](const TTakenColumn& c) { return c.Run >= 0; });
+    if (first == trace.Columns.end())
+        return trace.Left;
+    const int x = trace.Left + int(first - trace.Columns.begin());
+    const TTakenColumn& c = *first;
+    const TColumnRun& r = runs.Runs[size_t(c.Run)];
+    // A column the stroke crosses flat holds a pen's worth of ink where the
+    // stroke covers all of it; a cap ending inside it leaves it that much
+    // less, and the column before keeps the cap's faint edge.
+    const double inside = std::min(1.0, MeasureTaken(ink, runs, x, c).Mass / penWidth);
+    const double before =
+        x > 0 ? std::min(1.0, Measure(ink, x - 1, r.Top, r.Bottom, c.ClipTop, c.ClipBottom, runs.PenLevel).Mass / penWidth)
+              : 0;
+    return x + 1 - inside - before + penWidth / 2;
+}
+
 std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth)
 {
     const int n = int(trace.Columns.size());

@@ -31,6 +31,12 @@ void SplitSharedRuns(std::vector<TTakenTrace>& traces, const TInkRuns& runs, int
 // The pen's width in pixels: what a trace's flat stretches show.
 double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const TInkRuns& runs);
 
+// Where the pen set down to draw the trace, in sheet columns: its ink's
+// left end (to a fraction of a pixel, by how much of a pen the first columns
+// hold) plus half a pen, as far as a round or square cap reaches before a
+// stroke's first point. The trace's first column when the ink says nothing.
+double TraceStartX(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth);
+
 // Points in straightened sheet pixels (x along, y down; pixel (x, y) covers
 // [x, x + 1) x [y, y + 1)), x never decreasing.
 std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth);

@@ -30,6 +30,7 @@ struct TLeadScore {
     double SnrDb = -INFINITY;
     double Covered = 0;  // share of the drawn rows with an extracted value
     double MaxErrorMv = 0; // after the best offset
+    int Shift = 0;         // the best shift, rows of the extracted signal after the drawn one
 };
 
 // The drawn lead against the extracted one at the shift that scores best.
@@ -72,7 +73,7 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
                                        : !found || maxError < best.MaxErrorMv - 1e-9
                                              || (maxError <= best.MaxErrorMv + 1e-9 && covered > best.Covered);
         if (better)
-            best = {snr, covered, maxError};
+            best = {snr, covered, maxError, shift};
         found = true;
     }
     return best;
@@ -135,6 +136,13 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
             EXPECT_LT(s.MaxErrorMv, 0.05);
         } else {
             EXPECT_GE(s.SnrDb, c.MinSnrDb) << "largest error " << s.MaxErrorMv << " mV";
+            // Record time 0 is where the trace starts (the pulse's fall, or
+            // where the pen set down without one), to a pixel column, where
+            // the grid gives the time scale (the pulse's width is coarser).
+            if (settings.Grid) {
+                const double columnS = 25.4 / settings.Dpi / settings.SpeedMmPerS;
+                EXPECT_LE(std::abs(s.Shift) / RateHz, columnS) << s.Shift << " rows";
+            }
         }
     }
 }
@@ -225,6 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
         TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
         TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        // No strip: six rows, whose names at their starts are those of six
+        // full-length rows; the marks at the halves tell them apart.
+        TCase{"Layout6x2", [](TSettings& s, THeart&) { s.Layout = "6x2"; }, 18},
         // Six full-length rows, the limb leads only.
         TCase{"Layout6x1", [](TSettings& s, THeart&) { s.Layout = "6x1"; }, 18.5},
         // Both columns show 0-5 s: the beats, not the layout, place them.

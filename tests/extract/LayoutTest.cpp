@@ -324,6 +324,7 @@ TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
         std::vector<TLead> Inside;   // printed 2.5 s into the first row
         std::vector<TLead> Starts;   // printed at the rows' starts, top down
         const char* Name;
+        bool HalvesMarked = false;   // every row marked at 5 s
     };
     const TCase cases[] = {
         {"no marks", {}, {}, {}, "6x1"},
@@ -335,12 +336,16 @@ TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
         {"marks on three rows, the limb page's names", {0, 3, 4}, {}, {I, II, III, aVR, aVL, aVF}, "6x1"},
         {"marks on two rows, the chest page's names", {2, 3}, {}, {V1, V2, V3, V4, V5, V6}, "6x1"},
         {"marks on three rows, the strips' names", {0, 1, 2}, {}, {I, II, III, V1, II, V5}, "3x4+3"},
+        {"halves marked, the limb names at the starts", {}, {}, {I, II, III, aVR, aVL, aVF}, "6x2", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         std::vector<TLayoutRow> rows = Sheet(6, 1, 0);
         for (const int k : c.MarkedRows)
             rows[size_t(k)] = Row(k, 4);
+        if (c.HalvesMarked)
+            for (int k = 0; k < 6; ++k)
+                rows[size_t(k)] = Row(k, 2);
         std::vector<TLabelRead> labels;
         const auto print = [&](TLead lead, size_t row, double atS) {
             TLabelRead name;
@@ -368,4 +373,25 @@ TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
             EXPECT_EQ(Leads(layout), leads);
         }
     }
+}
+
+// Marks everywhere along a row (grid lines left in the ink, a trace broken
+// all along) say no columns, though some fall near a boundary; a few
+// stray marks beside the separators leave them their say.
+TEST(LayoutTest, MarksEverywhereSayNoColumns)
+{
+    const auto strewn = [](std::vector<TLayoutRow>& rows, double everyMm) {
+        for (TLayoutRow& row : rows)
+            for (double x = row.StartX + everyMm * PxPerMm; x < row.EndX; x += everyMm * PxPerMm)
+                row.Marks.push_back(x);
+    };
+    std::vector<TLayoutRow> page = Sheet(6, 1, 0);
+    strewn(page, 5);
+    EXPECT_EQ(FindLayout(page, {}, "", PxPerMm, PxPerSecond).Name, "6x1");
+
+    std::vector<TLayoutRow> panels = Sheet(3, 4, 1);
+    strewn(panels, 80);
+    const TLayout layout = FindLayout(panels, {}, "", PxPerMm, PxPerSecond);
+    EXPECT_EQ(layout.Name, "3x4+1");
+    EXPECT_EQ(Leads(layout), "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*");
 }

@@ -1,6 +1,7 @@
 #include "UInkRuns.h"
 #include "UPanelMarks.h"
 #include "UPulse.h"
+#include "USheetLines.h"
 #include "UTracePoints.h"
 #include "UTraceFollow.h"
 
@@ -144,6 +145,64 @@ TEST(PanelMarks, AThinPensQrsTipIsNoBar)
     EXPECT_TRUE(marks.Bars.empty());
     for (int x = 14; x < 18; ++x)
         EXPECT_GE(trace.Columns[size_t(x)].Run, 0) << x;
+}
+
+// A line of the sheet left in the ink, crossing a flat trace within a
+// line's width and reaching far beyond it on both sides, is cut to the
+// trace's path (a column of it wholly off the path holds nothing of the
+// trace); a peak on one side, a QRS between steep strokes and a wide block
+// are the pen's, and stay.
+TEST(SheetLines, ALineCrossingAFlatTraceIsCutToItsPath)
+{
+    struct TCase {
+        const char* What;
+        std::vector<std::vector<TColumnRun>> Middle; // columns 20 on
+        std::vector<TColumnRun> Expected;            // their spans after; Top > Bottom: no run
+    };
+    // A sharp QRS: up 7 mm, down 14 mm within a column, back up; beside
+    // its peak and trough the strokes run steep.
+    const std::vector<int32_t> ys = {100, 75, 50, 30, 170, 150, 120, 100};
+    std::vector<std::vector<TColumnRun>> qrs;
+    std::vector<TColumnRun> qrsSpans;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        qrsSpans.push_back({std::min(ys[k], ys[k + 1]), std::max(ys[k], ys[k + 1]) + 1});
+        qrs.push_back({qrsSpans.back()});
+    }
+    const TCase cases[] = {
+        {"a straight line", {{{10, 200}}}, {{99, 102}}},
+        {"a slanting line over two columns", {{{60, 140}}, {{5, 95}}}, {{99, 102}, {1, 0}}},
+        {"a sharp peak", {{{40, 102}}, {{40, 102}}}, {{40, 102}, {40, 102}}},
+        {"a sharp QRS", qrs, qrsSpans},
+        {"a block wider than a line", std::vector<std::vector<TColumnRun>>(8, {{20, 180}}),
+         std::vector<TColumnRun>(8, {20, 180})},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const int end = 20 + int(c.Middle.size());
+        std::vector<std::vector<TColumnRun>> columns(size_t(end) + 20);
+        Flat(columns, 0, 20, 100);
+        for (size_t k = 0; k < c.Middle.size(); ++k)
+            columns[20 + k] = c.Middle[k];
+        Flat(columns, end, end + 20, 100);
+        const TInkRuns runs = Sheet(columns, 300);
+        TTakenTrace trace = TakeAll(runs);
+
+        ClipSheetLines(trace, runs, PxPerMm, PxPerMm);
+
+        for (size_t k = 0; k < c.Middle.size(); ++k) {
+            const TTakenColumn& col = trace.Columns[20 + k];
+            if (c.Expected[k].Top > c.Expected[k].Bottom) {
+                EXPECT_LT(col.Run, 0) << k;
+                continue;
+            }
+            ASSERT_GE(col.Run, 0) << k;
+            const TColumnRun& r = runs.Runs[size_t(col.Run)];
+            EXPECT_EQ(std::max(r.Top, col.ClipTop), c.Expected[k].Top) << k;
+            EXPECT_EQ(std::min(r.Bottom, col.ClipBottom), c.Expected[k].Bottom) << k;
+        }
+        for (const int x : {19, end})
+            EXPECT_EQ(trace.Columns[size_t(x)].ClipTop, 99) << x;
+    }
 }
 
 // A column left out of a trace (70 dpi, 0.1 mm a column): inside a steep
