@@ -220,14 +220,47 @@ void TPaperLight::Row(double y, int count, double step, float* out) const
     int i = 0;
     for (; i < count && (i + 0.5) * perSample - 0.5 < 0; ++i)
         out[i] = across[0];
+    // Samples whose fx lies in [tx, tx + 1), from `Begin` to `End`: each
+    // stretch is a chain of additions of its own, and four stretches are
+    // walked side by side for their chains to overlap.
+    struct TStretch {
+        int Begin, End;
+        float Start, PerStep;
+    };
+    std::vector<TStretch> stretches;
+    stretches.reserve(size_t(FColumns));
     for (int tx = 0; tx + 1 < FColumns && i < count; ++tx) {
-        // Samples whose fx lies in [tx, tx + 1).
         const int end = std::min(count, int(std::ceil((tx + 1.5) / perSample - 0.5)));
         const float slope = across[size_t(tx) + 1] - across[size_t(tx)];
         const float perStep = float(perSample) * slope;
-        float v = across[size_t(tx)] + float((i + 0.5) * perSample - 0.5 - tx) * slope;
-        for (; i < end; ++i, v += perStep)
-            out[i] = v;
+        const float v = across[size_t(tx)] + float((i + 0.5) * perSample - 0.5 - tx) * slope;
+        if (i < end)
+            stretches.push_back({i, end, v, perStep});
+        i = std::max(i, end);
+    }
+    constexpr size_t Side = 4;
+    size_t k = 0;
+    for (; k + Side <= stretches.size(); k += Side) {
+        const TStretch* s = stretches.data() + k;
+        int shortest = s[0].End - s[0].Begin;
+        float v[Side];
+        for (size_t j = 0; j < Side; ++j) {
+            shortest = std::min(shortest, s[j].End - s[j].Begin);
+            v[j] = s[j].Start;
+        }
+        for (int n = 0; n < shortest; ++n)
+            for (size_t j = 0; j < Side; ++j) {
+                out[s[j].Begin + n] = v[j];
+                v[j] += s[j].PerStep;
+            }
+        for (size_t j = 0; j < Side; ++j)
+            for (int n = s[j].Begin + shortest; n < s[j].End; ++n, v[j] += s[j].PerStep)
+                out[n] = v[j];
+    }
+    for (; k < stretches.size(); ++k) {
+        float v = stretches[k].Start;
+        for (int n = stretches[k].Begin; n < stretches[k].End; ++n, v += stretches[k].PerStep)
+            out[n] = v;
     }
     for (; i < count; ++i)
         out[i] = across[size_t(FColumns) - 1];

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -17,9 +18,21 @@ constexpr int SomethingPrinted = 32;
 // fourth row is plenty to read it.
 double PenCore(const TPlane& ink)
 {
+    // Only what is printed counts, and most of a sheet is bare: eight
+    // pixels at a time are passed over while none of them is printed.
+    static_assert(SomethingPrinted == 32, "the mask below keeps the bits of 32 and up");
+    constexpr uint64_t PrintedBits = 0xE0E0E0E0E0E0E0E0ull;
     TLevelCounts levels;
-    for (int y = 0; y < ink.Height; y += 4)
-        levels.Add(ink.Row(y), size_t(ink.Width));
+    for (int y = 0; y < ink.Height; y += 4) {
+        const uint8_t* row = ink.Row(y);
+        int x = 0;
+        for (uint64_t word = 0; x + 8 <= ink.Width; x += 8) {
+            std::memcpy(&word, row + x, 8);
+            if (word & PrintedBits)
+                levels.Add(row + x, 8);
+        }
+        levels.Add(row + x, size_t(ink.Width - x));
+    }
     const std::array<size_t, 256> hist = levels.Counts();
     uint64_t printed = 0;
     for (int v = SomethingPrinted; v < 256; ++v)

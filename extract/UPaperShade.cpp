@@ -105,12 +105,19 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
     // The closing follows the brightest grains of a noisy or compressed
     // picture; the paper's own level is what it shows most often (grid lines
     // and the pen's soft edges are rarer, each at a level of its own).
+    // Each ratio's division by the shade is a multiplication by its
+    // reciprocal, rounded up: exact for dividends below 2^16 and divisors
+    // below 2^8 (the rounding error times the dividend stays under 2^32).
+    std::array<uint64_t, 256> reciprocal{};
+    for (uint64_t s = 1; s < 256; ++s)
+        reciprocal[s] = ((uint64_t(1) << 32) + s - 1) / s;
+    reciprocal[0] = reciprocal[1];
     std::array<size_t, 257> ratios{};
     for (int y = 0; y < brightest.Height; y += 3) {
         const uint8_t* in = brightest.Row(y);
         const uint8_t* shade = FShade.Row(y / 2);
         for (int x = 0; x < brightest.Width; x += 3)
-            if (const int r = in[x] * 256 / std::max<int>(1, shade[x / 2]); r >= 160)
+            if (const int r = int((uint64_t(in[x]) * 256 * reciprocal[shade[x / 2]]) >> 32); r >= 160)
                 ++ratios[size_t(std::min(r, 256))];
     }
     int middle = 256;
