@@ -1,5 +1,6 @@
 #include "UChartMaps.h"
 
+#include "ULevelCounts.h"
 #include "UVectorClones.h"
 
 #include <algorithm>
@@ -24,26 +25,13 @@ int ScaleFor(int width, int height)
 // far less than a fifth of any tile, so the 80th percentile is paper.
 uint8_t PaperLevel(const TPlane& plane, int x0, int y0, int x1, int y1)
 {
-    // Paper pixels mostly share a level: counted into four histograms in
-    // turn, neighbours do not wait on each other's count.
-    std::array<std::array<uint32_t, 256>, 4> part{};
+    TLevelCounts levels;
     uint32_t count = 0;
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = plane.Row(y);
-        int x = x0;
-        for (; x + 4 <= x1; x += 4) {
-            ++part[0][row[x]];
-            ++part[1][row[x + 1]];
-            ++part[2][row[x + 2]];
-            ++part[3][row[x + 3]];
-        }
-        for (; x < x1; ++x)
-            ++part[0][row[x]];
+        levels.Add(plane.Row(y) + x0, size_t(x1 - x0));
         count += uint32_t(x1 - x0);
     }
-    std::array<uint32_t, 256> hist{};
-    for (size_t v = 0; v < 256; ++v)
-        hist[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+    const std::array<size_t, 256> hist = levels.Counts();
     const uint32_t wanted = count - count / 5;
     uint32_t seen = 0;
     for (int v = 0; v < 256; ++v) {

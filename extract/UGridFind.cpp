@@ -1,6 +1,8 @@
 #include "UGridFind.h"
 
 #include "UChartMaps.h"
+#include "ULevelCounts.h"
+#include "UVectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -29,9 +31,9 @@ struct TDot {
 // dots make every tried turn cheaper.
 std::vector<TDot> PrintedDots(const TPlane& printed, uint8_t least, size_t most)
 {
-    std::array<size_t, 256> hist{};
-    for (uint8_t v : printed.Pixels)
-        ++hist[v];
+    TLevelCounts levels;
+    levels.Add(printed.Pixels.data(), printed.Pixels.size());
+    const std::array<size_t, 256> hist = levels.Counts();
     int threshold = 255;
     for (size_t count = hist[255]; threshold > least && count + hist[size_t(threshold - 1)] <= most;)
         count += hist[size_t(--threshold)];
@@ -46,31 +48,49 @@ std::vector<TDot> PrintedDots(const TPlane& printed, uint8_t least, size_t most)
     return dots;
 }
 
+// Turns whose sharpness is found in one walk over the dots: each turn's
+// bins fill in the same order as alone, and the turns' additions overlap
+// instead of waiting on each other.
+constexpr int TurnsAtOnce = 4;
+
 // How sharply the printed dots gather on lines of the straightened sheet:
 // the sum of squares of both line profiles, which peaks when the lines of
-// the grid (and the baselines, and the text) fall into single bins.
-double Sharpness(const std::vector<TDot>& dots, double degrees, double halfDiagonal, std::vector<double>& bins)
+// the grid (and the baselines, and the text) fall into single bins. For
+// `count` (at most TurnsAtOnce) turns, into `out`.
+void Sharpness(const std::vector<TDot>& dots, const double* degrees, int count, double halfDiagonal,
+               std::vector<double>& bins, double* out)
 {
-    const double a = degrees * Pi / 180, c = std::cos(a), s = std::sin(a);
     const int half = int(std::ceil(halfDiagonal)) + 2;
-    bins.assign(size_t(4 * half), 0.0);
-    double* across = bins.data();
-    double* down = bins.data() + 2 * half;
+    const size_t perTurn = size_t(4 * half);
+    bins.assign(perTurn * size_t(count), 0.0);
+    double c[TurnsAtOnce], s[TurnsAtOnce];
+    double* across[TurnsAtOnce];
+    double* down[TurnsAtOnce];
+    for (int k = 0; k < count; ++k) {
+        const double a = degrees[k] * Pi / 180;
+        c[k] = std::cos(a);
+        s[k] = std::sin(a);
+        across[k] = bins.data() + size_t(k) * perTurn;
+        down[k] = across[k] + 2 * half;
+    }
     // Each dot shares its weight between the two nearest bins, so that the
     // sharpness changes smoothly with the turn and has one clear top.
-    for (const TDot& d : dots) {
-        const double u = d.X * c - d.Y * s + half, v = d.X * s + d.Y * c + half;
-        const int iu = int(u), iv = int(v);
-        const double fu = u - iu, fv = v - iv;
-        across[iu] += d.W * (1 - fu);
-        across[iu + 1] += d.W * fu;
-        down[iv] += d.W * (1 - fv);
-        down[iv + 1] += d.W * fv;
+    for (const TDot& d : dots)
+        for (int k = 0; k < count; ++k) {
+            const double u = d.X * c[k] - d.Y * s[k] + half, v = d.X * s[k] + d.Y * c[k] + half;
+            const int iu = int(u), iv = int(v);
+            const double fu = u - iu, fv = v - iv;
+            across[k][iu] += d.W * (1 - fu);
+            across[k][iu + 1] += d.W * fu;
+            down[k][iv] += d.W * (1 - fv);
+            down[k][iv + 1] += d.W * fv;
+        }
+    for (int k = 0; k < count; ++k) {
+        double sum = 0;
+        for (size_t i = 0; i < perTurn; ++i)
+            sum += across[k][i] * across[k][i];
+        out[k] = sum;
     }
-    double sum = 0;
-    for (double b : bins)
-        sum += b * b;
-    return sum;
 }
 
 double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, double step, double halfDiagonal)
@@ -78,12 +98,17 @@ double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, 
     std::vector<double> bins;
     const int n = int(std::lround(range / step));
     std::vector<double> score(static_cast<size_t>(2 * n + 1));
-    int best = 0;
-    for (int i = -n; i <= n; ++i) {
-        score[size_t(i + n)] = Sharpness(dots, centre + i * step, halfDiagonal, bins);
-        if (score[size_t(i + n)] > score[size_t(best)])
-            best = i + n;
+    for (int i = -n; i <= n; i += TurnsAtOnce) {
+        const int count = std::min(TurnsAtOnce, n - i + 1);
+        double degrees[TurnsAtOnce];
+        for (int k = 0; k < count; ++k)
+            degrees[k] = centre + (i + k) * step;
+        Sharpness(dots, degrees, count, halfDiagonal, bins, score.data() + (i + n));
     }
+    int best = 0;
+    for (int i = 0; i <= 2 * n; ++i)
+        if (score[size_t(i)] > score[size_t(best)])
+            best = i;
     double offset = 0;
     if (best > 0 && best < 2 * n) {
         const double l = score[size_t(best - 1)], m = score[size_t(best)], r = score[size_t(best + 1)];
@@ -115,21 +140,55 @@ TPlane Reduce(const TPlane& plane, int factor)
     return out;
 }
 
-std::complex<double> Fourier(const std::vector<double>& p, double frequency)
+// Frequencies whose sums are taken in one walk over the profile, for their
+// chains of multiplications to overlap.
+constexpr int FrequenciesAtOnce = 4;
+
+// The profile's Fourier sums at `count` (at most FrequenciesAtOnce)
+// frequencies, into `out`.
+void Fourier(const std::vector<double>& p, const double* frequencies, int count, std::complex<double>* out)
 {
     // A rotating phasor, renormalised now and then against drift.
-    const std::complex<double> turn = std::polar(1.0, -2 * Pi * frequency);
-    std::complex<double> phasor = 1, sum = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        sum += p[i] * phasor;
-        phasor *= turn;
-        if ((i & 1023) == 1023)
-            phasor /= std::abs(phasor);
+    std::complex<double> turn[FrequenciesAtOnce], phasor[FrequenciesAtOnce], sum[FrequenciesAtOnce];
+    for (int k = 0; k < count; ++k) {
+        turn[k] = std::polar(1.0, -2 * Pi * frequencies[k]);
+        phasor[k] = 1;
+        sum[k] = 0;
     }
+    for (size_t i = 0; i < p.size(); ++i) {
+        const bool renormalise = (i & 1023) == 1023;
+        for (int k = 0; k < count; ++k) {
+            sum[k] += p[i] * phasor[k];
+            phasor[k] *= turn[k];
+            if (renormalise)
+                phasor[k] /= std::abs(phasor[k]);
+        }
+    }
+    std::copy_n(sum, count, out);
+}
+
+std::complex<double> Fourier(const std::vector<double>& p, double frequency)
+{
+    std::complex<double> sum;
+    Fourier(p, &frequency, 1, &sum);
     return sum;
 }
 
 double Power(const std::vector<double>& p, double frequency) { return std::norm(Fourier(p, frequency)); }
+
+// The power at each of `frequencies`, a few at a time.
+std::vector<double> Powers(const std::vector<double>& p, const std::vector<double>& frequencies)
+{
+    std::vector<double> powers(frequencies.size());
+    std::complex<double> sums[FrequenciesAtOnce];
+    for (size_t i = 0; i < frequencies.size(); i += FrequenciesAtOnce) {
+        const int count = int(std::min<size_t>(FrequenciesAtOnce, frequencies.size() - i));
+        Fourier(p, frequencies.data() + i, count, sums);
+        for (int k = 0; k < count; ++k)
+            powers[i + size_t(k)] = std::norm(sums[k]);
+    }
+    return powers;
+}
 
 // The period within `reach` (a share) of `period` (bins) whose frequency
 // holds most power, to a small fraction of a percent: a profile across the
@@ -139,13 +198,14 @@ double RefinePeriod(const std::vector<double>& p, double period, double reach = 
     double best = period;
     for (double range : {reach, reach / 10}) {
         const double step = range / n;
-        std::vector<double> score(2 * n + 1);
+        std::vector<double> frequencies(size_t(2 * n + 1));
+        for (int i = -n; i <= n; ++i)
+            frequencies[size_t(i + n)] = 1 / (best * (1 + i * step));
+        const std::vector<double> score = Powers(p, frequencies);
         int bi = 0;
-        for (int i = -n; i <= n; ++i) {
-            score[size_t(i + n)] = Power(p, 1 / (best * (1 + i * step)));
-            if (score[size_t(i + n)] > score[size_t(bi)])
-                bi = i + n;
-        }
+        for (int i = 0; i <= 2 * n; ++i)
+            if (score[size_t(i)] > score[size_t(bi)])
+                bi = i;
         double offset = 0;
         if (bi > 0 && bi < 2 * n) {
             const double l = score[size_t(bi - 1)], m = score[size_t(bi)], r = score[size_t(bi + 1)];
@@ -158,6 +218,41 @@ double RefinePeriod(const std::vector<double>& p, double period, double reach = 
     return best;
 }
 
+// How much darker than the paper's light each pixel of a row is.
+VECTOR_CLONES void PrintedRow(const uint8_t* in, const float* light, int width, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const float v = 255.f * (1.f - in[x] / light[x]);
+        out[x] = uint8_t(std::min(std::max(v, 0.f), 255.f));
+    }
+}
+
+// Rows walked together by the line profile, each into a profile of its own.
+constexpr int ProfileLanes = 4;
+
+// Rows whose position along the profile moves by less than a bin a pixel:
+// each row's run of pixels in one bin is summed in a register.
+void ProfileRuns(const uint8_t* const* row, double* t, double step, int width, double* const* lane)
+{
+    int64_t bin[ProfileLanes];
+    uint32_t run[ProfileLanes] = {};
+    for (int k = 0; k < ProfileLanes; ++k)
+        bin[k] = int64_t(t[k]);
+    for (int x = 0; x < width; ++x)
+        for (int k = 0; k < ProfileLanes; ++k) {
+            const int64_t b = int64_t(t[k]);
+            if (b != bin[k]) {
+                lane[k][bin[k]] += run[k];
+                run[k] = 0;
+                bin[k] = b;
+            }
+            run[k] += row[k][x];
+            t[k] += step;
+        }
+    for (int k = 0; k < ProfileLanes; ++k)
+        lane[k][bin[k]] += run[k];
+}
+
 } // namespace
 
 TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int scale)
@@ -166,12 +261,7 @@ TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int sca
     std::vector<float> light(static_cast<size_t>(minChannel.Width));
     for (int y = 0; y < minChannel.Height; ++y) {
         lightMin.Row((y + 0.5) * scale, minChannel.Width, scale, light.data());
-        const uint8_t* in = minChannel.Row(y);
-        uint8_t* out = printed.Row(y);
-        for (int x = 0; x < minChannel.Width; ++x) {
-            const float v = 255.f * (1.f - in[x] / light[size_t(x)]);
-            out[x] = uint8_t(std::clamp(v, 0.f, 255.f));
-        }
+        PrintedRow(minChannel.Row(y), light.data(), minChannel.Width, printed.Row(y));
     }
     return printed;
 }
@@ -205,31 +295,53 @@ TProfile LineProfile(const TPlane& printed, double degrees, bool across, const T
     const double cx = printed.Width / 2.0, cy = printed.Height / 2.0;
     const double half = std::hypot(printed.Width, printed.Height) / 2 + 2;
     profile.Values.assign(size_t(2 * half * q) + 2, 0.0);
-    // Neighbouring pixels of a row often share a bin (always, along a level
-    // line of a sheet hardly turned): their sum is kept in a register and
-    // added once. The bins only ever hold whole numbers, far below where a
-    // double loses one, so the sums come out the same in any order.
+    // The bins only ever hold whole numbers, far below where a double loses
+    // one, so the sums come out the same in any order: rows are walked four
+    // at a time, each into a profile of its own (a row's position along the
+    // profile is a chain of additions, and four chains overlap), and the
+    // four are added up at the end.
     double* values = profile.Values.data();
     if (perspective.Flat()) {
         // Along a row the profile position grows by a fixed step.
         const double step = (across ? c : s) * q;
-        for (int y = 0; y < printed.Height; ++y) {
-            const uint8_t* row = printed.Row(y);
+        const size_t size = profile.Values.size();
+        std::vector<double> lanes(ProfileLanes * size, 0.0);
+        double* lane[ProfileLanes];
+        for (int k = 0; k < ProfileLanes; ++k)
+            lane[k] = lanes.data() + size_t(k) * size;
+        auto start = [&](int y) {
             const double dy = y + 0.5 - cy, dx = 0.5 - cx;
-            double t = ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
-            int64_t bin = int64_t(t);
-            uint32_t run = 0;
-            for (int x = 0; x < printed.Width; ++x, t += step) {
-                const int64_t b = int64_t(t);
-                if (b != bin) {
-                    values[bin] += run;
-                    run = 0;
-                    bin = b;
-                }
-                run += row[x];
+            return ((across ? dx * c - dy * s : dx * s + dy * c) + half) * q + 0.5;
+        };
+        // Where the position moves by less than a bin a pixel, neighbours
+        // often share a bin (always, along the level lines of a sheet hardly
+        // turned): their sum is kept in a register and added once.
+        const bool runs = std::abs(step) < 1;
+        int y = 0;
+        for (; y + ProfileLanes <= printed.Height; y += ProfileLanes) {
+            const uint8_t* row[ProfileLanes];
+            double t[ProfileLanes];
+            for (int k = 0; k < ProfileLanes; ++k) {
+                row[k] = printed.Row(y + k);
+                t[k] = start(y + k);
             }
-            values[bin] += run;
+            if (runs)
+                ProfileRuns(row, t, step, printed.Width, lane);
+            else
+                for (int x = 0; x < printed.Width; ++x)
+                    for (int k = 0; k < ProfileLanes; ++k) {
+                        lane[k][int64_t(t[k])] += row[k][x];
+                        t[k] += step;
+                    }
         }
+        for (; y < printed.Height; ++y) {
+            const uint8_t* row = printed.Row(y);
+            double t = start(y);
+            for (int x = 0; x < printed.Width; ++x, t += step)
+                lane[0][int64_t(t)] += row[x];
+        }
+        for (size_t i = 0; i < size; ++i)
+            values[i] = lane[0][i] + lane[1][i] + lane[2][i] + lane[3][i];
     } else {
         const double limit = double(profile.Values.size() - 1);
         for (int y = 0; y < printed.Height; ++y) {

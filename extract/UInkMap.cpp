@@ -33,10 +33,17 @@ VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* lig
 VECTOR_CLONES void TakeLight(const float* tiles, const float* tileLight, const float* near, int width, float gain,
                              float* light)
 {
+    // The shade's light first, for every pixel (never divided by less than
+    // one), then the choice, each pass on its own: a division the compiler
+    // may leave to a branch keeps the loop from running on whole vectors.
+    for (int x = 0; x < width; ++x)
+        light[x] = std::max(near[x], 1.f);
+    for (int x = 0; x < width; ++x)
+        light[x] = gain / light[x];
     for (int x = 0; x < width; ++x) {
-        const float t = tiles[x], l = near[x];
+        const float t = tiles[x], l = near[x], fromTiles = tileLight[x], fromShade = light[x];
         const bool agree = std::abs(l - t) <= ShadeAgreement * t;
-        light[x] = agree ? tileLight[x] : l > 0 ? gain / std::max(l, 1.f) : 0.f;
+        light[x] = agree ? fromTiles : l > 0 ? fromShade : 0.f;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "UInkRuns.h"
 
+#include "ULevelCounts.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,12 +17,10 @@ constexpr int SomethingPrinted = 32;
 // fourth row is plenty to read it.
 double PenCore(const TPlane& ink)
 {
-    std::array<uint32_t, 256> hist{};
-    for (int y = 0; y < ink.Height; y += 4) {
-        const uint8_t* row = ink.Row(y);
-        for (int x = 0; x < ink.Width; ++x)
-            ++hist[row[x]];
-    }
+    TLevelCounts levels;
+    for (int y = 0; y < ink.Height; y += 4)
+        levels.Add(ink.Row(y), size_t(ink.Width));
+    const std::array<size_t, 256> hist = levels.Counts();
     uint64_t printed = 0;
     for (int v = SomethingPrinted; v < 256; ++v)
         printed += hist[size_t(v)];

@@ -1,5 +1,6 @@
 #include "UPaperShade.h"
 
+#include "ULevelCounts.h"
 #include "UVectorClones.h"
 
 #include <algorithm>
@@ -126,9 +127,9 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
             v = uint8_t(v * middle / 256);
     // The sheet's paper as most of it shows; what is darker than a third of
     // it is no paper, however the light falls on the sheet.
-    std::array<size_t, 256> hist{};
-    for (uint8_t v : FShade.Pixels)
-        ++hist[v];
+    TLevelCounts levels;
+    levels.Add(FShade.Pixels.data(), FShade.Pixels.size());
+    const std::array<size_t, 256> hist = levels.Counts();
     size_t seen = 0;
     int paper = 255;
     while (paper > 0 && (seen += hist[size_t(paper)]) < FShade.Pixels.size() / 4)
