@@ -195,6 +195,7 @@ constexpr int SixRowPage = 6;
 struct TNameHints {
     bool Inside = false;       // names well inside the rows: panels begin there
     bool SixRowStarts = false; // the rows' first names are a six-row page's
+    bool StripStarts = false;  // ... are those of three panel rows and three strips
 };
 
 // The panel rows and columns the rows show (RowRoles counts the strips):
@@ -212,7 +213,7 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
     // fake. A 6x2's rows start with the same names as the six-row page:
     // its halves' marks tell it.
     if (n == SixRowPage && kinds[2] <= 1
-        && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside)))
+        && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside && !names.StripStarts)))
         return {SixRowPage, 1, 0};
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
@@ -226,7 +227,7 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
         return {12, 1, 0};
     if (n >= 7)
         return {6, 2, 0};
-    if (n == SixRowPage && !names.Inside)
+    if (n == SixRowPage && !names.Inside && !names.StripStarts)
         return {SixRowPage, 1, 0};
     if (n >= 3)
         return {3, 4, 0};
@@ -404,6 +405,7 @@ TNameHints NameHints(const std::vector<TLayoutRow>& rows, const std::vector<TLab
         strips += names[k] == LeadIndex(panelsAndStrips[k]);
     }
     hints.SixRowStarts = std::max(limb, chest) > strips;
+    hints.StripStarts = strips > std::max(limb, chest);
     return hints;
 }
 

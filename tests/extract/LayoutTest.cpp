@@ -314,7 +314,9 @@ TEST(LayoutTest, SixFullLengthRowsAreTheLimbOrTheChestPage)
 // full-length leads; names printed inside the rows where panels begin (a
 // 3x4 with three strips whose marks were missed) make them panels. A
 // stroke read as "I" inside a row is no such name. The names at the rows'
-// starts outweigh marks, which grid lines left in the ink may fake.
+// starts tell the two apart where they are read: they outweigh quarter
+// marks, which grid lines left in the ink may fake, but not the halves'
+// marks of a 6x2, whose rows start with the same names.
 TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
 {
     using enum TLead;
@@ -337,6 +339,7 @@ TEST(LayoutTest, SixRowsAreFullLengthLeadsUnlessPanelsShow)
         {"marks on two rows, the chest page's names", {2, 3}, {}, {V1, V2, V3, V4, V5, V6}, "6x1"},
         {"marks on three rows, the strips' names", {0, 1, 2}, {}, {I, II, III, V1, II, V5}, "3x4+3"},
         {"halves marked, the limb names at the starts", {}, {}, {I, II, III, aVR, aVL, aVF}, "6x2", true},
+        {"no marks, the strips' names", {}, {}, {I, II, III, V1, II, V5}, "3x4+3"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
