@@ -15,6 +15,9 @@ constexpr double StrokeSlackPx = 0.5;
 // A column's stretch of a steep stroke this many pen widths long is read in
 // the pen's order (shorter ones are a turn's thick ink, with no order).
 constexpr double LongStrokePens = 2;
+// A stroke this steep or less (rows per column) runs near level: its
+// column holds at most 3 % more ink than its width across.
+constexpr double LevelSlope = 0.25;
 // What a row keeps of a shared run beyond its own neighbours' ink, in pixels.
 constexpr int32_t SharedPad = 1;
 
@@ -197,16 +200,35 @@ void SplitSharedRuns(std::vector<TTakenTrace>& traces, const TInkRuns& runs, int
 
 double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const TInkRuns& runs)
 {
-    std::vector<double> masses;
-    for (const TTakenTrace& t : traces)
-        for (size_t i = 0; i < t.Columns.size(); ++i)
-            if (t.Columns[i].Run >= 0)
-                masses.push_back(MeasureTaken(ink, runs, t.Left + int(i), t.Columns[i]).Mass);
-    if (masses.empty())
+    // A column's ink is the pen's width only where the stroke crosses it
+    // level: a stroke at slope s holds sqrt(1 + s^2) widths, and a trace
+    // spends much of its length on the slopes of its waves. Where it runs
+    // near level, its ink (edges counted by their share of the pen's
+    // darkness) over that factor is the width across the stroke.
+    std::vector<double> level, masses;
+    std::vector<TProfile> profiles;
+    for (const TTakenTrace& t : traces) {
+        const size_t n = t.Columns.size();
+        profiles.assign(n, TProfile{});
+        for (size_t i = 0; i < n; ++i)
+            if (t.Columns[i].Run >= 0) {
+                profiles[i] = MeasureTaken(ink, runs, t.Left + int(i), t.Columns[i]);
+                masses.push_back(profiles[i].Mass);
+            }
+        for (size_t i = 1; i + 1 < n; ++i) {
+            if (t.Columns[i - 1].Run < 0 || t.Columns[i].Run < 0 || t.Columns[i + 1].Run < 0)
+                continue;
+            const double slope = 0.5 * (profiles[i + 1].Centre - profiles[i - 1].Centre);
+            if (std::abs(slope) <= LevelSlope)
+                level.push_back(profiles[i].Mass / std::sqrt(1 + slope * slope));
+        }
+    }
+    // A trace with no level stretch (all broken up) says what its columns hold.
+    std::vector<double>& widths = level.empty() ? masses : level;
+    if (widths.empty())
         return 1;
-    // Most columns of a trace are flat: the middle mass is the pen's.
-    std::nth_element(masses.begin(), masses.begin() + masses.size() / 2, masses.end());
-    return std::max(1.0, masses[masses.size() / 2]);
+    std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+    return std::max(1.0, widths[widths.size() / 2]);
 }
 
 double TraceStartX(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth)
