@@ -203,8 +203,8 @@ double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const
     // A column's ink is the pen's width only where the stroke crosses it
     // level: a stroke at slope s holds sqrt(1 + s^2) widths, and a trace
     // spends much of its length on the slopes of its waves. Where it runs
-    // near level, its ink (edges counted by their share of the pen's
-    // darkness) over that factor is the width across the stroke.
+    // near level, its ink (its faint edges counted by their share of the
+    // pen's darkness) over that factor is the width across the stroke.
     std::vector<double> level, masses;
     std::vector<TProfile> profiles;
     for (const TTakenTrace& t : traces) {
@@ -219,8 +219,18 @@ double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const
             if (t.Columns[i - 1].Run < 0 || t.Columns[i].Run < 0 || t.Columns[i + 1].Run < 0)
                 continue;
             const double slope = 0.5 * (profiles[i + 1].Centre - profiles[i - 1].Centre);
-            if (std::abs(slope) <= LevelSlope)
-                level.push_back(profiles[i].Mass / std::sqrt(1 + slope * slope));
+            if (std::abs(slope) > LevelSlope)
+                continue;
+            // The run ends where the pen's edge covers half a pixel; the
+            // pixel beyond each end holds the rest of that edge, unless
+            // another row's trace took it.
+            const TTakenColumn& c = t.Columns[i];
+            const TColumnRun& r = runs.Runs[size_t(c.Run)];
+            const int32_t clipTop = c.ClipTop <= r.Top ? r.Top - 1 : c.ClipTop;
+            const int32_t clipBottom = c.ClipBottom >= r.Bottom ? r.Bottom + 1 : c.ClipBottom;
+            const double mass =
+                Measure(ink, t.Left + int(i), r.Top, r.Bottom, clipTop, clipBottom, runs.PenLevel).Mass;
+            level.push_back(mass / std::sqrt(1 + slope * slope));
         }
     }
     // A trace with no level stretch (all broken up) says what its columns hold.
