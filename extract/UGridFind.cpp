@@ -93,6 +93,26 @@ void Sharpness(const std::vector<TDot>& dots, const double* degrees, int count, 
     }
 }
 
+// Where a sampled score peaks, in samples: the first highest sample, moved
+// to the top of the parabola through it and its neighbours (by at most half
+// a sample) where it has both.
+double PeakOf(const std::vector<double>& score)
+{
+    const int last = int(score.size()) - 1;
+    int best = 0;
+    for (int i = 0; i <= last; ++i)
+        if (score[size_t(i)] > score[size_t(best)])
+            best = i;
+    double offset = 0;
+    if (best > 0 && best < last) {
+        const double l = score[size_t(best - 1)], m = score[size_t(best)], r = score[size_t(best + 1)];
+        const double den = l - 2 * m + r;
+        if (den < 0)
+            offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+    }
+    return best + offset;
+}
+
 double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, double step, double halfDiagonal)
 {
     std::vector<double> bins;
@@ -105,18 +125,7 @@ double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, 
             degrees[k] = centre + (i + k) * step;
         Sharpness(dots, degrees, count, halfDiagonal, bins, score.data() + (i + n));
     }
-    int best = 0;
-    for (int i = 0; i <= 2 * n; ++i)
-        if (score[size_t(i)] > score[size_t(best)])
-            best = i;
-    double offset = 0;
-    if (best > 0 && best < 2 * n) {
-        const double l = score[size_t(best - 1)], m = score[size_t(best)], r = score[size_t(best + 1)];
-        const double den = l - 2 * m + r;
-        if (den < 0)
-            offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
-    }
-    return centre + (best - n + offset) * step;
+    return centre + (PeakOf(score) - n) * step;
 }
 
 // The map reduced by `factor` along each axis, each pixel the mean of its block.
@@ -201,19 +210,7 @@ double RefinePeriod(const std::vector<double>& p, double period, double reach = 
         std::vector<double> frequencies(size_t(2 * n + 1));
         for (int i = -n; i <= n; ++i)
             frequencies[size_t(i + n)] = 1 / (best * (1 + i * step));
-        const std::vector<double> score = Powers(p, frequencies);
-        int bi = 0;
-        for (int i = 0; i <= 2 * n; ++i)
-            if (score[size_t(i)] > score[size_t(bi)])
-                bi = i;
-        double offset = 0;
-        if (bi > 0 && bi < 2 * n) {
-            const double l = score[size_t(bi - 1)], m = score[size_t(bi)], r = score[size_t(bi + 1)];
-            const double den = l - 2 * m + r;
-            if (den < 0)
-                offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
-        }
-        best *= 1 + (bi - n + offset) * step;
+        best *= 1 + (PeakOf(Powers(p, frequencies)) - n) * step;
     }
     return best;
 }
