@@ -332,23 +332,26 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
 // A pulse printed lighter than the trace, in a photo's uneven light: its
 // uprights dip under the cut for most of a millimetre, where their ink
 // stays faint. They are whole, the pulse 10 mm tall on its foot; where the
-// gap is paper, the pen left it there and the upright ends.
+// gap is paper, the pen left it there and the upright ends, unless the gap
+// is a single pixel, a speck of the picture's noise.
 TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
 {
     struct TCase {
         const char* What;
         uint16_t FaintBelow; // of the upper piece, rows
+        int32_t LowerTop;    // where the lower piece starts, the upper ending at 150
         bool Whole;
     } cases[] = {
-        {"faint ink between the pieces", 8, true},
-        {"paper between the pieces", 0, false},
+        {"faint ink between the pieces", 8, 158, true},
+        {"paper between the pieces", 0, 158, false},
+        {"one pixel of paper between the pieces", 0, 151, true},
     };
     for (const TCase& c : cases) {
         std::vector<std::vector<TColumnRun>> columns(120);
         Flat(columns, 0, 10, 200);
         for (int x : {10, 11, 12, 47, 48, 49}) {
             columns[size_t(x)].push_back({99, 150, 0, c.FaintBelow}); // 0.8 mm under the cut
-            columns[size_t(x)].push_back({158, 202});
+            columns[size_t(x)].push_back({c.LowerTop, 202});
         }
         for (int x = 13; x < 47; ++x)
             columns[size_t(x)].push_back({99, 102});

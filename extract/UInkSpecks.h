@@ -1,0 +1,15 @@
+#pragma once
+// Single pixels of noise in the ink: a scanner's dust or a sensor's lost
+// pixels leave dots of ink with no ink beside them and holes of paper
+// inside a stroke. No pen draws either, and both break what is read from
+// the pen's strokes (a pulse's upright cut in two, a row of dots taken
+// for a trace), so they are taken out before anything is read.
+
+#include "UPlane.h"
+
+// Each pixel whose eight neighbours hold less than a quarter of its ink
+// drops to theirs; each pixel with less than a quarter of the ink of each
+// of its four neighbours (above, below, left, right) rises to the least of
+// them. A hole open at one side may be the pen's gap between two strokes
+// and stays. Both read the plane as it was given.
+void RemoveSpecks(TPlane& ink);

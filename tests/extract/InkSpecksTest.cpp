@@ -1,0 +1,57 @@
+#include "UInkSpecks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Set(TPlane& p, int x, int y, uint8_t v)
+{
+    p.Row(y)[x] = v;
+}
+
+// A 3-px stroke across, a 1-px line down, a 1-px diagonal and a stroke's
+// grey edge are the pen's and stay as drawn; a dot of ink alone on the
+// paper and a pixel of paper inside the stroke are noise and go.
+TEST(InkSpecks, NoiseGoesThePensStrokesStay)
+{
+    TPlane ink(40, 30);
+    for (int x = 2; x < 38; ++x)
+        for (int y = 10; y < 13; ++y)
+            Set(ink, x, y, 220);
+    for (int x = 2; x < 38; ++x)
+        Set(ink, x, 13, 60); // the stroke's grey lower edge
+    for (int y = 15; y < 28; ++y)
+        Set(ink, 5, y, 200); // 1 px wide
+    for (int i = 0; i < 12; ++i)
+        Set(ink, 20 + i, 15 + i, 180); // 1 px wide, corner to corner
+    TPlane drawn = ink;
+
+    Set(ink, 10, 11, 0);  // a hole inside the stroke
+    Set(ink, 30, 4, 255); // a dot on the paper
+    Set(ink, 12, 24, 90); // a fainter one
+    RemoveSpecks(ink);
+
+    EXPECT_EQ(ink.At(10, 11), 220);
+    EXPECT_EQ(ink.At(30, 4), 0);
+    EXPECT_EQ(ink.At(12, 24), 0);
+    Set(ink, 10, 11, 220);
+    EXPECT_TRUE(ink.Pixels == drawn.Pixels);
+}
+
+// Ink two pixels across is a stroke however small, and paper between two
+// strokes a pixel apart but open at the sides is the pen's gap.
+TEST(InkSpecks, TwoPixelsAreNotASpeck)
+{
+    TPlane ink(20, 20);
+    Set(ink, 8, 8, 250);
+    Set(ink, 9, 8, 250);
+    for (int x = 2; x < 18; ++x) {
+        Set(ink, x, 14, 200);
+        Set(ink, x, 16, 200);
+    }
+    const TPlane drawn = ink;
+    RemoveSpecks(ink);
+    EXPECT_TRUE(ink.Pixels == drawn.Pixels);
+}
+
+} // namespace
