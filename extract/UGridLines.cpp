@@ -1,6 +1,7 @@
 #include "UGridLines.h"
 
 #include "UInkRuns.h"
+#include "UMedian.h"
 
 #include <algorithm>
 #include <array>
@@ -141,9 +142,7 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
     for (int b = 0; b < bins; ++b)
         mean[size_t(b)] = count[size_t(b)] > 0 ? sum[size_t(b)] / count[size_t(b)] : 0;
     const int peak = int(std::max_element(mean.begin(), mean.end()) - mean.begin());
-    std::vector<double> sorted(mean);
-    std::nth_element(sorted.begin(), sorted.begin() + bins / 2, sorted.end());
-    const double middle = sorted[size_t(bins / 2)];
+    const double middle = MedianOf(mean);
     const double top = mean[size_t(peak)];
     if (top < MinLineCover || top < LineContrast * middle)
         return out;
@@ -228,11 +227,8 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
     // kind is judged by all its places, as a faint stretch of one line or
     // a tall wave on another's place says nothing of the pattern.
     for (int large = 0; large < 2; ++large) {
-        std::vector<int> sp = spreads[large];
-        if (sp.empty())
-            continue;
-        std::nth_element(sp.begin(), sp.begin() + sp.size() / 2, sp.end());
-        out.Inked[large] = sp[sp.size() / 2] >= Stretches / 2;
+        if (!spreads[large].empty())
+            out.Inked[large] = MedianOf(spreads[large]) >= Stretches / 2;
     }
     return out;
 }

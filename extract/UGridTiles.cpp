@@ -1,5 +1,7 @@
 #include "UGridTiles.h"
 
+#include "UMedian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -59,8 +61,7 @@ void ToCommonLines(std::vector<TTile>& tiles, double TTile::*period)
             found.push_back(t.*period);
     if (found.empty())
         return;
-    std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
-    const double middle = found[found.size() / 2];
+    const double middle = MedianInPlace(found);
     for (TTile& t : tiles) {
         double& v = t.*period;
         if (v <= 0)

@@ -1,6 +1,7 @@
 #include "ULayout.h"
 
 #include "UErrors.h"
+#include "UMedian.h"
 #include "UPanelNames.h"
 #include "UStrings.h"
 
@@ -73,14 +74,6 @@ constexpr double NextRowPitches = 1.5;
 constexpr int MaxRhythmRows = 3;
 // Rows whose records start within this of each other start together.
 constexpr double SameStartMm = 2;
-
-double MedianOf(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
 
 // The record's span on the sheet's common time axis.
 struct TFrame {

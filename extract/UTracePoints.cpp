@@ -1,5 +1,7 @@
 #include "UTracePoints.h"
 
+#include "UMedian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -237,8 +239,7 @@ double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const
     std::vector<double>& widths = level.empty() ? masses : level;
     if (widths.empty())
         return 1;
-    std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
-    return std::max(1.0, widths[widths.size() / 2]);
+    return std::max(1.0, MedianInPlace(widths));
 }
 
 double TraceStartX(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth)
