@@ -543,7 +543,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 }
                 if (left >= seen)
                     break; // the columns beyond the picture
-                const double columnLeft = left, shownLeft = std::max(left, shownFrom);
+                const double shownLeft = std::max(left, shownFrom);
                 left = std::max(left, right);
                 if (right <= row.PictureLeft)
                     continue; // a column before the picture
@@ -553,7 +553,6 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 panel.Left = shownLeft;
                 panel.Right = std::max(shownLeft, right);
                 panel.ZeroX = zero;
-                panel.MeetsLeft = j > 0 && columnLeft > row.PictureLeft;
                 panel.MeetsRight = j + 1 < shape.Columns && right < seen;
                 panel.Lead = leads[size_t(j) % leads.size()];
                 layout.Panels.push_back(panel);
