@@ -160,7 +160,6 @@ TLetter LetterOf(const TGlyphReader& reader, const std::vector<TTextPiece>& piec
             for (size_t c = 0; c < reading.Distances.size(); ++c)
                 letter.Reading.Distances[c] = std::min(letter.Reading.Distances[c], reading.Distances[c]);
             if (reading.BestDistance < letter.Reading.BestDistance) {
-                letter.Reading.Best = reading.Best;
                 letter.Reading.BestDistance = reading.BestDistance;
                 letter.Shape = shape;
             }
