@@ -645,12 +645,12 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     const double coarse = MaxSlant / edge / 4;
     const double none = score(0, 0, 0.94, 1.06, 0.02);
     double bestP = 0, bestQ = 0, best = none;
-    // The slants `step` apart on a square `reach` steps out from the best so
-    // far, whose value `top` is; a slant moves the best only by beating it.
-    auto searchAround = [&](int reach, double step, double& top, auto value) {
+    // The slants `step` apart on a square `steps` out from the best so far,
+    // whose value `top` is; a slant moves the best only by beating it.
+    auto searchAround = [&](int steps, double step, double& top, auto value) {
         const double centreP = bestP, centreQ = bestQ;
-        for (int i = -reach; i <= reach; ++i)
-            for (int j = -reach; j <= reach; ++j) {
+        for (int i = -steps; i <= steps; ++i)
+            for (int j = -steps; j <= steps; ++j) {
                 if (!i && !j)
                     continue;
                 if (const double v = value(centreP + i * step, centreQ + j * step); v > top) {
