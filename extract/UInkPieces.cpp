@@ -1,5 +1,6 @@
 #include "UInkPieces.h"
 
+#include "ULevelCounts.h"
 #include "UUnionFind.h"
 
 #include <algorithm>
@@ -23,19 +24,18 @@ bool AnyAtLeast(uint64_t v, uint8_t t)
 
 uint8_t PenThreshold(const TPlane& ink)
 {
-    std::array<size_t, 256> histogram{};
+    TLevelCounts levels;
     for (int y = 0; y < ink.Height; y += 2) {
         const uint8_t* row = ink.Row(y);
         int x = 0;
         for (uint64_t word = 0; x + 8 <= ink.Width; x += 8) {
             std::memcpy(&word, row + x, 8);
             if (AnyAtLeast(word, NoiseLevel))
-                for (int k = 0; k < 8; ++k)
-                    ++histogram[row[x + k]];
+                levels.Add(row + x, 8);
         }
-        for (; x < ink.Width; ++x)
-            ++histogram[row[x]];
+        levels.Add(row + x, size_t(ink.Width - x));
     }
+    const std::array<size_t, 256> histogram = levels.Counts();
     size_t inked = 0;
     for (int v = NoiseLevel; v < 256; ++v)
         inked += histogram[v];
