@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -31,7 +32,7 @@ constexpr int MinTiles = 6;
 // then fine steps.
 constexpr double MaxLeanDegrees = 15;
 constexpr double LeanSteps[] = {3, 1, 0.25};
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 
 struct TTile {
     double X = 0; // centre, map pixels from the map's centre
