@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -77,13 +76,19 @@ private:
     std::chrono::steady_clock::time_point FStart;
 };
 
-// The usual value within `share` of a measured one, else the measured one.
-double Snap(double measured, std::span<const double> usual, double share)
+// The first usual value within `share` of a measured one, if any.
+std::optional<double> UsualNear(double measured, std::span<const double> usual, double share)
 {
     for (const double u : usual)
         if (std::abs(measured / u - 1) <= share)
             return u;
-    return measured;
+    return std::nullopt;
+}
+
+// The usual value within `share` of a measured one, else the measured one.
+double Snap(double measured, std::span<const double> usual, double share)
+{
+    return UsualNear(measured, usual, share).value_or(measured);
 }
 
 // One row of traces on its way to panels.
@@ -136,8 +141,7 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
         for (size_t i = 0; i < heights.size(); ++i) {
             const double gain = heights[i] / s.PxPerMmY / PulseMv;
             gains.push_back(gain);
-            if (std::any_of(std::begin(UsualGains), std::end(UsualGains),
-                            [&](double u) { return std::abs(gain / u - 1) <= GainUsualShare; })) {
+            if (UsualNear(gain, UsualGains, GainUsualShare)) {
                 usualGains.push_back(gain);
                 usualWidths.push_back(widths[i]);
             }
