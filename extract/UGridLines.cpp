@@ -256,19 +256,11 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
     enum : uint8_t { Empty, Alone, Beside };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    for (int v = patch.V0; v < patch.V1; ++v) {
-        const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
-        bool inked = false;
-        for (int u = from; u <= to && !inked; ++u)
-            inked = ink.Pixels[view.At(u, v)] >= level;
-        if (!inked)
-            continue;
-        bool beside = false;
-        for (int dv = -1; dv <= 1 && !beside; ++dv) {
-            const int w = v + dv;
-            if (w < 0 || w >= vEnd)
-                continue;
-            for (int d = 1; d <= BesideReach && !beside; ++d)
+    // Whether pen lies within BesideReach of the line's width [from, to] on
+    // row v or the rows next to it.
+    auto penBeside = [&](int v, int from, int to) {
+        for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
+            for (int d = 1; d <= BesideReach; ++d)
                 for (const int u : {from - d, to + d}) {
                     if (u < 0 || u >= across)
                         continue;
@@ -277,10 +269,17 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
                     // the line's own soft edge right beside its width,
                     // lighter than the pen's core.
                     if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        beside = true;
+                        return true;
                 }
-        }
-        kind[size_t(v - patch.V0)] = beside ? Beside : Alone;
+        return false;
+    };
+    for (int v = patch.V0; v < patch.V1; ++v) {
+        const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
+        bool inked = false;
+        for (int u = from; u <= to && !inked; ++u)
+            inked = ink.Pixels[view.At(u, v)] >= level;
+        if (inked)
+            kind[size_t(v - patch.V0)] = penBeside(v, from, to) ? Beside : Alone;
     }
     const int n = patch.V1 - patch.V0;
     for (int a = 0; a < n;) {
