@@ -4,6 +4,7 @@
 #include "UInkRuns.h"
 #include "ULayout.h"
 #include "ULeadSignals.h"
+#include "UMedian.h"
 #include "UPanelMarks.h"
 #include "UPanelTiming.h"
 #include "UPulse.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -76,21 +76,19 @@ private:
     std::chrono::steady_clock::time_point FStart;
 };
 
-double Median(std::vector<double> v)
+// The first usual value within `share` of a measured one, if any.
+std::optional<double> UsualNear(double measured, std::span<const double> usual, double share)
 {
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
+    for (const double u : usual)
+        if (std::abs(measured / u - 1) <= share)
+            return u;
+    return std::nullopt;
 }
 
 // The usual value within `share` of a measured one, else the measured one.
 double Snap(double measured, std::span<const double> usual, double share)
 {
-    for (const double u : usual)
-        if (std::abs(measured / u - 1) <= share)
-            return u;
-    return measured;
+    return UsualNear(measured, usual, share).value_or(measured);
 }
 
 // One row of traces on its way to panels.
@@ -143,20 +141,19 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
         for (size_t i = 0; i < heights.size(); ++i) {
             const double gain = heights[i] / s.PxPerMmY / PulseMv;
             gains.push_back(gain);
-            if (std::any_of(std::begin(UsualGains), std::end(UsualGains),
-                            [&](double u) { return std::abs(gain / u - 1) <= GainUsualShare; })) {
+            if (UsualNear(gain, UsualGains, GainUsualShare)) {
                 usualGains.push_back(gain);
                 usualWidths.push_back(widths[i]);
             }
         }
         if (usualGains.empty()) {
             if (!gains.empty())
-                s.PulseGainNotTaken = Median(gains);
+                s.PulseGainNotTaken = MedianOf(gains);
         } else {
-            s.Gain = Snap(Median(usualGains), UsualGains, GainSnap);
+            s.Gain = Snap(MedianOf(usualGains), UsualGains, GainSnap);
             s.GainSource = TScaleSource::Pulse;
             // A pulse of no usual width is a printer's own shape, not a speed.
-            const double speed = Median(usualWidths) / s.PxPerMmX / PulseS;
+            const double speed = MedianOf(usualWidths) / s.PxPerMmX / PulseS;
             const double snapped = Snap(speed, UsualSpeeds, SpeedSnap);
             if (snapped != speed) {
                 s.Speed = snapped;
@@ -167,8 +164,8 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
         if (heights.empty())
             RaiseError(Msg::NoGridFound);
         // The pulse is the scale: its height is 1 mV, its width 0.2 s.
-        s.PxPerMmY = Median(heights) / PulseMv / DefaultGain;
-        s.PxPerMmX = Median(widths) / PulseS / DefaultSpeed;
+        s.PxPerMmY = MedianOf(heights) / PulseMv / DefaultGain;
+        s.PxPerMmX = MedianOf(widths) / PulseS / DefaultSpeed;
         if (s.PxPerMmX <= 0 || std::abs(s.PxPerMmX / provisional - 1) > 4)
             s.PxPerMmX = s.PxPerMmY;
         s.GainSource = s.SpeedSource = TScaleSource::Pulse;

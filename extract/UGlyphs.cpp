@@ -190,10 +190,8 @@ TGlyphReading TGlyphReader::Read(const TGlyphShape& shape) const
             continue;
         if (i < FLeadModels)
             slot = distance;
-        if (distance < reading.BestDistance) {
+        if (distance < reading.BestDistance)
             reading.BestDistance = distance;
-            reading.Best = m.Code;
-        }
     }
     for (float& d : reading.Distances)
         if (d > reading.BestDistance + FarMargin)

@@ -29,8 +29,8 @@ TGlyphShape ShapeOf(std::span<const TInkRun> runs, std::span<const TInkRun> hidd
 inline constexpr std::string_view LeadLetters = "IlVvaRLF123456";
 
 // How far a shape is from each lead letter: that of the nearest of its
-// fonts, 0 for the same shape, growing with the difference; and which
-// character of the whole table is nearest, and how near.
+// fonts, 0 for the same shape, growing with the difference; and how near
+// the nearest character of the whole table is.
 // FarDistance stands for anything further than the best by more than
 // FarMargin, which no reading needs to tell apart, and for the characters
 // of no lead name.
@@ -39,7 +39,6 @@ inline constexpr float FarMargin = 1.5f;
 
 struct TGlyphReading {
     std::array<float, 128> Distances; // by character code
-    char Best = 0;
     float BestDistance = FarDistance;
     TGlyphReading() { Distances.fill(FarDistance); }
     float DistanceTo(char code) const { return code > 0 ? Distances[size_t(code)] : FarDistance; }

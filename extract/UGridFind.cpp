@@ -645,15 +645,23 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     const double coarse = MaxSlant / edge / 4;
     const double none = score(0, 0, 0.94, 1.06, 0.02);
     double bestP = 0, bestQ = 0, best = none;
+    // The slants `step` apart on a square `steps` out from the best so far,
+    // whose value `top` is; a slant moves the best only by beating it.
+    auto searchAround = [&](int steps, double step, double& top, auto value) {
+        const double centreP = bestP, centreQ = bestQ;
+        for (int i = -steps; i <= steps; ++i)
+            for (int j = -steps; j <= steps; ++j) {
+                if (!i && !j)
+                    continue;
+                if (const double v = value(centreP + i * step, centreQ + j * step); v > top) {
+                    top = v;
+                    bestP = centreP + i * step;
+                    bestQ = centreQ + j * step;
+                }
+            }
+    };
     if (near.Flat()) {
-        for (int i = -4; i <= 4; ++i)
-            for (int j = -4; j <= 4; ++j)
-                if (i || j)
-                    if (const double v = score(i * coarse, j * coarse, 0.94, 1.06, 0.02); v > best) {
-                        best = v;
-                        bestP = i * coarse;
-                        bestQ = j * coarse;
-                    }
+        searchAround(4, coarse, best, [&](double p, double r) { return score(p, r, 0.94, 1.06, 0.02); });
     } else {
         // The guess is on the full map; the dots are on the halved one.
         bestP = near.P * 2;
@@ -667,15 +675,7 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     const double turnRanges[] = {0.5, 0.1, 0.02};
     int level = 0;
     for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
-        const double centreP = bestP, centreQ = bestQ;
-        for (int i = -2; i <= 2; ++i)
-            for (int j = -2; j <= 2; ++j)
-                if (i || j)
-                    if (const double v = score(centreP + i * step, centreQ + j * step, 0.94, 1.06, 0.01); v > best) {
-                        best = v;
-                        bestP = centreP + i * step;
-                        bestQ = centreQ + j * step;
-                    }
+        searchAround(2, step, best, [&](double p, double r) { return score(p, r, 0.94, 1.06, 0.01); });
         const double range = turnRanges[level++], centreTurn = bestTurn;
         turnTo(centreTurn);
         double sharpest = sharpness(bestP, bestQ, true);
@@ -696,18 +696,8 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     // settles it.
     {
         double sharpest = sharpness(bestP, bestQ, false);
-        for (const double step : {coarse / 27, coarse / 81}) {
-            const double centreP = bestP, centreQ = bestQ;
-            for (int i = -2; i <= 2; ++i)
-                for (int j = -2; j <= 2; ++j)
-                    if (i || j)
-                        if (const double v = sharpness(centreP + i * step, centreQ + j * step, false);
-                            v > sharpest) {
-                            sharpest = v;
-                            bestP = centreP + i * step;
-                            bestQ = centreQ + j * step;
-                        }
-        }
+        for (const double step : {coarse / 27, coarse / 81})
+            searchAround(2, step, sharpest, [&](double p, double r) { return sharpness(p, r, false); });
         best = score(bestP, bestQ, 0.94, 1.06, 0.01);
     }
     // A slant must lay the lines clearly better than none: on a scan the

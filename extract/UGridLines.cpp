@@ -1,6 +1,7 @@
 #include "UGridLines.h"
 
 #include "UInkRuns.h"
+#include "UMedian.h"
 
 #include <algorithm>
 #include <array>
@@ -141,9 +142,7 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
     for (int b = 0; b < bins; ++b)
         mean[size_t(b)] = count[size_t(b)] > 0 ? sum[size_t(b)] / count[size_t(b)] : 0;
     const int peak = int(std::max_element(mean.begin(), mean.end()) - mean.begin());
-    std::vector<double> sorted(mean);
-    std::nth_element(sorted.begin(), sorted.begin() + bins / 2, sorted.end());
-    const double middle = sorted[size_t(bins / 2)];
+    const double middle = MedianOf(mean);
     const double top = mean[size_t(peak)];
     if (top < MinLineCover || top < LineContrast * middle)
         return out;
@@ -228,11 +227,8 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
     // kind is judged by all its places, as a faint stretch of one line or
     // a tall wave on another's place says nothing of the pattern.
     for (int large = 0; large < 2; ++large) {
-        std::vector<int> sp = spreads[large];
-        if (sp.empty())
-            continue;
-        std::nth_element(sp.begin(), sp.begin() + sp.size() / 2, sp.end());
-        out.Inked[large] = sp[sp.size() / 2] >= Stretches / 2;
+        if (!spreads[large].empty())
+            out.Inked[large] = MedianOf(spreads[large]) >= Stretches / 2;
     }
     return out;
 }
@@ -260,19 +256,11 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
     enum : uint8_t { Empty, Alone, Beside };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    for (int v = patch.V0; v < patch.V1; ++v) {
-        const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
-        bool inked = false;
-        for (int u = from; u <= to && !inked; ++u)
-            inked = ink.Pixels[view.At(u, v)] >= level;
-        if (!inked)
-            continue;
-        bool beside = false;
-        for (int dv = -1; dv <= 1 && !beside; ++dv) {
-            const int w = v + dv;
-            if (w < 0 || w >= vEnd)
-                continue;
-            for (int d = 1; d <= BesideReach && !beside; ++d)
+    // Whether pen lies within BesideReach of the line's width [from, to] on
+    // row v or the rows next to it.
+    auto penBeside = [&](int v, int from, int to) {
+        for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
+            for (int d = 1; d <= BesideReach; ++d)
                 for (const int u : {from - d, to + d}) {
                     if (u < 0 || u >= across)
                         continue;
@@ -281,10 +269,17 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
                     // the line's own soft edge right beside its width,
                     // lighter than the pen's core.
                     if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        beside = true;
+                        return true;
                 }
-        }
-        kind[size_t(v - patch.V0)] = beside ? Beside : Alone;
+        return false;
+    };
+    for (int v = patch.V0; v < patch.V1; ++v) {
+        const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
+        bool inked = false;
+        for (int u = from; u <= to && !inked; ++u)
+            inked = ink.Pixels[view.At(u, v)] >= level;
+        if (inked)
+            kind[size_t(v - patch.V0)] = penBeside(v, from, to) ? Beside : Alone;
     }
     const int n = patch.V1 - patch.V0;
     for (int a = 0; a < n;) {

@@ -1,7 +1,10 @@
 #include "UGridTiles.h"
 
+#include "UMedian.h"
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -29,7 +32,7 @@ constexpr int MinTiles = 6;
 // then fine steps.
 constexpr double MaxLeanDegrees = 15;
 constexpr double LeanSteps[] = {3, 1, 0.25};
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 
 struct TTile {
     double X = 0; // centre, map pixels from the map's centre
@@ -59,8 +62,7 @@ void ToCommonLines(std::vector<TTile>& tiles, double TTile::*period)
             found.push_back(t.*period);
     if (found.empty())
         return;
-    std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
-    const double middle = found[found.size() / 2];
+    const double middle = MedianInPlace(found);
     for (TTile& t : tiles) {
         double& v = t.*period;
         if (v <= 0)

@@ -1,38 +1,12 @@
 #include "UInkComponents.h"
 
+#include "UUnionFind.h"
+
 #include <algorithm>
-#include <numeric>
-
-namespace {
-
-class TUnion {
-public:
-    explicit TUnion(size_t n) : FParent(n) { std::iota(FParent.begin(), FParent.end(), 0); }
-    int32_t Find(int32_t i)
-    {
-        while (FParent[size_t(i)] != i) {
-            FParent[size_t(i)] = FParent[size_t(FParent[size_t(i)])];
-            i = FParent[size_t(i)];
-        }
-        return i;
-    }
-    void Join(int32_t a, int32_t b)
-    {
-        a = Find(a);
-        b = Find(b);
-        if (a != b)
-            FParent[size_t(std::max(a, b))] = std::min(a, b);
-    }
-
-private:
-    std::vector<int32_t> FParent;
-};
-
-} // namespace
 
 TInkComponents FindInkComponents(const TInkRuns& runs, int gapX, int gapY)
 {
-    TUnion sets(runs.Runs.size());
+    TUnionFind sets(runs.Runs.size());
     // Within a column, runs split by a short gap.
     for (int x = 0; x < runs.Width; ++x)
         for (int32_t i = runs.First(x); i + 1 < runs.First(x + 1); ++i)

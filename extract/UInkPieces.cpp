@@ -1,31 +1,16 @@
 #include "UInkPieces.h"
 
+#include "ULevelCounts.h"
+#include "UUnionFind.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
 // Below this the ink plane holds the paper's noise and JPEG ringing.
 constexpr int NoiseLevel = 16;
-
-int Find(std::vector<int>& parent, int i)
-{
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
-void Join(std::vector<int>& parent, int a, int b)
-{
-    a = Find(parent, a);
-    b = Find(parent, b);
-    if (a != b)
-        parent[std::max(a, b)] = std::min(a, b);
-}
 
 // Whether any of eight bytes is at or above t (1 .. 128): the low seven bits
 // plus 128 - t reach the top bit exactly then, and a set top bit is 128 or more.
@@ -39,19 +24,18 @@ bool AnyAtLeast(uint64_t v, uint8_t t)
 
 uint8_t PenThreshold(const TPlane& ink)
 {
-    std::array<size_t, 256> histogram{};
+    TLevelCounts levels;
     for (int y = 0; y < ink.Height; y += 2) {
         const uint8_t* row = ink.Row(y);
         int x = 0;
         for (uint64_t word = 0; x + 8 <= ink.Width; x += 8) {
             std::memcpy(&word, row + x, 8);
             if (AnyAtLeast(word, NoiseLevel))
-                for (int k = 0; k < 8; ++k)
-                    ++histogram[row[x + k]];
+                levels.Add(row + x, 8);
         }
-        for (; x < ink.Width; ++x)
-            ++histogram[row[x]];
+        levels.Add(row + x, size_t(ink.Width - x));
     }
+    const std::array<size_t, 256> histogram = levels.Counts();
     size_t inked = 0;
     for (int v = NoiseLevel; v < 256; ++v)
         inked += histogram[v];
@@ -94,8 +78,7 @@ std::vector<TInkRun> PenRuns(const TPlane& ink, uint8_t threshold)
 TInkPieces GroupRuns(const std::vector<TInkRun>& runs)
 {
     const int n = int(runs.size());
-    std::vector<int> parent(static_cast<size_t>(n));
-    std::iota(parent.begin(), parent.end(), 0);
+    TUnionFind sets(static_cast<size_t>(n));
     // The previous row's runs, walked alongside the current row's: two runs
     // of neighbouring rows touch when their spans overlap or meet at a corner.
     int prevBegin = 0, prevEnd = 0;
@@ -111,7 +94,7 @@ TInkPieces GroupRuns(const std::vector<TInkRun>& runs)
                 while (p < prevEnd && runs[size_t(p)].X1 < cur.X0)
                     ++p;
                 for (int q = p; q < prevEnd && runs[size_t(q)].X0 <= cur.X1; ++q)
-                    Join(parent, c, q);
+                    sets.Join(c, q);
             }
         }
         prevBegin = i;
@@ -123,7 +106,7 @@ TInkPieces GroupRuns(const std::vector<TInkRun>& runs)
     std::vector<int> pieceOf(size_t(n), -1);
     std::vector<int> counts;
     for (int i = 0; i < n; ++i) {
-        const int root = Find(parent, i);
+        const int root = sets.Find(i);
         if (pieceOf[size_t(root)] < 0) {
             pieceOf[size_t(root)] = int(out.Pieces.size());
             const TInkRun& r = runs[size_t(i)];

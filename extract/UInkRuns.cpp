@@ -1,6 +1,7 @@
 #include "UInkRuns.h"
 
 #include "ULevelCounts.h"
+#include "UMedian.h"
 
 #include <algorithm>
 #include <array>
@@ -135,8 +136,7 @@ TInkRuns FindInkRuns(const TPlane& ink)
         std::vector<int32_t> lengths(runs.Runs.size());
         for (size_t i = 0; i < runs.Runs.size(); ++i)
             lengths[i] = runs.Runs[i].Length();
-        std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 2), lengths.end());
-        runs.PenRows = std::max(1, lengths[lengths.size() / 2]);
+        runs.PenRows = std::max(1, MedianInPlace(lengths));
     }
     return runs;
 }

@@ -1,6 +1,7 @@
 #include "ULabelWords.h"
 
 #include "UGlyphs.h"
+#include "UUnionFind.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,13 +18,6 @@ constexpr double LetterGap = 0.45;
 // A word of more pieces than this is a line of text, not a lead name (three
 // letters, each in up to two pieces).
 constexpr int MaxPieces = 6;
-
-int Find(std::vector<int>& parent, int i)
-{
-    while (parent[size_t(i)] != i)
-        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
-    return i;
-}
 
 int VerticalOverlap(const TInkBox& a, const TInkBox& b)
 {
@@ -45,8 +39,7 @@ std::vector<std::vector<int>> Clusters(const std::vector<TTextPiece>& pieces, do
     double tallest = letterHeight;
     for (const TTextPiece& p : pieces)
         tallest = std::max(tallest, double(p.Box.Height()));
-    std::vector<int> parent(static_cast<size_t>(n));
-    std::iota(parent.begin(), parent.end(), 0);
+    TUnionFind sets(static_cast<size_t>(n));
     for (int oi = 0; oi < n; ++oi) {
         const TInkBox& a = pieces[size_t(order[size_t(oi)])].Box;
         for (int oj = oi + 1; oj < n; ++oj) {
@@ -62,13 +55,12 @@ std::vector<std::vector<int>> Clusters(const std::vector<TTextPiece>& pieces, do
                 continue;
             if (letterHeight <= 0 && std::min(a.Height(), b.Height()) < 0.3 * std::max(a.Height(), b.Height()))
                 continue;
-            const int ra = Find(parent, order[size_t(oi)]), rb = Find(parent, order[size_t(oj)]);
-            parent[size_t(std::max(ra, rb))] = std::min(ra, rb);
+            sets.Join(order[size_t(oi)], order[size_t(oj)]);
         }
     }
     std::map<int, std::vector<int>> groups;
     for (int i : order)
-        groups[Find(parent, i)].push_back(i);
+        groups[sets.Find(i)].push_back(i);
     std::vector<std::vector<int>> out;
     for (auto& [root, members] : groups)
         out.push_back(std::move(members));
@@ -160,7 +152,6 @@ TLetter LetterOf(const TGlyphReader& reader, const std::vector<TTextPiece>& piec
             for (size_t c = 0; c < reading.Distances.size(); ++c)
                 letter.Reading.Distances[c] = std::min(letter.Reading.Distances[c], reading.Distances[c]);
             if (reading.BestDistance < letter.Reading.BestDistance) {
-                letter.Reading.Best = reading.Best;
                 letter.Reading.BestDistance = reading.BestDistance;
                 letter.Shape = shape;
             }

@@ -25,7 +25,7 @@ struct TWordReading {
 };
 
 // Words whose best reading is a lead name. `letterHeight` is the height of
-// the chart's printed capitals where known, else 0; `pen` the ink at or
-// above `threshold`, where a bar's ends are looked at.
+// the chart's printed capitals where known, else 0; the pen is what of
+// `ink` lies at or above `threshold`, where a bar's ends are looked at.
 std::vector<TWordReading> ReadWords(const TGlyphReader& reader, const std::vector<TTextPiece>& pieces,
                                     double letterHeight, const TPlane& ink, uint8_t threshold);

@@ -1,6 +1,7 @@
 #include "ULayout.h"
 
 #include "UErrors.h"
+#include "UMedian.h"
 #include "UPanelNames.h"
 #include "UStrings.h"
 
@@ -73,14 +74,6 @@ constexpr double NextRowPitches = 1.5;
 constexpr int MaxRhythmRows = 3;
 // Rows whose records start within this of each other start together.
 constexpr double SameStartMm = 2;
-
-double MedianOf(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
 
 // The record's span on the sheet's common time axis.
 struct TFrame {
@@ -550,7 +543,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 }
                 if (left >= seen)
                     break; // the columns beyond the picture
-                const double columnLeft = left, shownLeft = std::max(left, shownFrom);
+                const double shownLeft = std::max(left, shownFrom);
                 left = std::max(left, right);
                 if (right <= row.PictureLeft)
                     continue; // a column before the picture
@@ -560,7 +553,6 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                 panel.Left = shownLeft;
                 panel.Right = std::max(shownLeft, right);
                 panel.ZeroX = zero;
-                panel.MeetsLeft = j > 0 && columnLeft > row.PictureLeft;
                 panel.MeetsRight = j + 1 < shape.Columns && right < seen;
                 panel.Lead = leads[size_t(j) % leads.size()];
                 layout.Panels.push_back(panel);

@@ -40,9 +40,9 @@ struct TLayoutPanel {
     double Right = 0;
     // The column at record time 0 for this panel: time = (x - ZeroX) / px per second.
     double ZeroX = 0;
-    // The edges where the panel meets its row's next or previous panel: the
-    // pen's jump from one lead to the next lies on them.
-    bool MeetsLeft = false;
+    // The panel's right edge meets its row's next panel: the pen's jump from
+    // one lead to the next lies on it. (The left edge is always trimmed, as
+    // a row's first panel starts at the pulse's fall.)
     bool MeetsRight = false;
     TLead Lead = TLead::I;
     bool NameRead = false;

@@ -4,6 +4,7 @@
 #include "UInkPieces.h"
 #include "ULabelWords.h"
 #include "ULongStrokes.h"
+#include "UMedian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,12 +81,6 @@ std::pair<double, double> Around(char letter)
     }
 }
 
-double Median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // How near the picture's edge a name's ink may come, in the name's
 // heights: a letter beyond the edge would leave a gap of paper no wider than
 // the space between letters and a bar's stroke.
@@ -141,7 +136,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
                 .push_back(w.LetterHeight);
     if (heights.size() < 2)
         heights.insert(heights.end(), bars.begin(), bars.end());
-    double h = heights.empty() ? 0 : Median(heights);
+    double h = MedianOf(heights);
     std::vector<TStrokeMask> masks;
     if (h > 0) {
         // Where a piece reads as a lead name's letter but not in a clear

@@ -21,12 +21,12 @@ constexpr double MaxBarMm = 1.5;
 // A lifted pen leaves at least this much paper between two leads, and no
 // more than this (a longer gap is faint print or the end of the trace).
 constexpr double MinBreakMm = 0.3;
+constexpr double MaxBreakMm = 3;
 // A column's run this many pens tall holds a steep stroke.
 constexpr double SteepStrokePens = 1.6;
-constexpr double MaxBreakMm = 3;
 
-// The centre of the nearest taken column on one side of [from, to), if any
-// within `reach` columns.
+// The centre of the nearest taken column met walking from column `from` by
+// `step` (-1 to the left, 1 to the right), if any within `reach` columns.
 bool Neighbour(const TTakenTrace& trace, const TInkRuns& runs, int from, int step, int reach, double& centre)
 {
     const int n = int(trace.Columns.size());
@@ -58,6 +58,7 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
     const int32_t minBar = int32_t(std::lround(MinBarMm * pxPerMmY));
     const double inside = BarInsideMm * pxPerMmY;
     const int maxBar = std::max(2, int(std::lround(MaxBarMm * pxPerMmX)));
+    // The trace entering and leaving a bar is looked for within a bar's width.
     const int reach = maxBar;
     const int32_t edgeTol = std::max(BarEdgePx, int32_t(std::lround(BarEdgePens * penWidth)));
     // A line the pen's width covers one column more than its width where it

@@ -74,24 +74,29 @@ TEnvelope EnvelopeOf(const TPanel& panel)
     return e;
 }
 
+// The sums of an envelope's values and of their squares over any stretch
+// [from, to), from running totals.
+struct TRunningSums {
+    std::vector<double> Sum, Squares; // of the first k values at k
+
+    explicit TRunningSums(const std::vector<double>& v) : Sum(v.size() + 1, 0), Squares(v.size() + 1, 0)
+    {
+        for (size_t k = 0; k < v.size(); ++k) {
+            Sum[k + 1] = Sum[k] + v[k];
+            Squares[k + 1] = Squares[k] + v[k] * v[k];
+        }
+    }
+    double SumOver(long from, long to) const { return Sum[size_t(to)] - Sum[size_t(from)]; }
+    double SquaresOver(long from, long to) const { return Squares[size_t(to)] - Squares[size_t(from)]; }
+};
+
 // Normalised correlation of the panel's envelope laid over the strip's
 // from strip sample `lag` on; none when they overlap too little.
 class TFitter {
 public:
-    TFitter(const TEnvelope& strip, const TEnvelope& panel) : FStrip(strip.V), FPanel(panel.V)
+    TFitter(const TEnvelope& strip, const TEnvelope& panel)
+        : FStrip(strip.V), FPanel(panel.V), FStripSums(FStrip), FPanelSums(FPanel)
     {
-        FSum.assign(FStrip.size() + 1, 0);
-        FSquares.assign(FStrip.size() + 1, 0);
-        for (size_t k = 0; k < FStrip.size(); ++k) {
-            FSum[k + 1] = FSum[k] + FStrip[k];
-            FSquares[k + 1] = FSquares[k] + FStrip[k] * FStrip[k];
-        }
-        FPanelSum.assign(FPanel.size() + 1, 0);
-        FPanelSquares.assign(FPanel.size() + 1, 0);
-        for (size_t i = 0; i < FPanel.size(); ++i) {
-            FPanelSum[i + 1] = FPanelSum[i] + FPanel[i];
-            FPanelSquares[i + 1] = FPanelSquares[i] + FPanel[i] * FPanel[i];
-        }
         FMinOverlap = MinOverlap * double(std::min(FStrip.size(), FPanel.size()));
     }
 
@@ -106,10 +111,8 @@ public:
         for (long i = from; i < to; ++i)
             cross += FPanel[size_t(i)] * FStrip[size_t(i + lag)];
         const double c = double(count);
-        const double ps = FPanelSum[size_t(to)] - FPanelSum[size_t(from)];
-        const double pq = FPanelSquares[size_t(to)] - FPanelSquares[size_t(from)];
-        const double ss = FSum[size_t(to + lag)] - FSum[size_t(from + lag)];
-        const double sq = FSquares[size_t(to + lag)] - FSquares[size_t(from + lag)];
+        const double ps = FPanelSums.SumOver(from, to), pq = FPanelSums.SquaresOver(from, to);
+        const double ss = FStripSums.SumOver(from + lag, to + lag), sq = FStripSums.SquaresOver(from + lag, to + lag);
         const double pv = pq - ps * ps / c, sv = sq - ss * ss / c;
         if (!(pv > 0) || !(sv > 0))
             return std::nullopt;
@@ -119,7 +122,7 @@ public:
 private:
     const std::vector<double>& FStrip;
     const std::vector<double>& FPanel;
-    std::vector<double> FSum, FSquares, FPanelSum, FPanelSquares;
+    TRunningSums FStripSums, FPanelSums;
     double FMinOverlap = 0;
 };
 

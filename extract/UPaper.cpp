@@ -7,6 +7,7 @@
 #include "UInkMap.h"
 #include "UInkSpecks.h"
 #include "UInkRuns.h"
+#include "UMedian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,11 +184,7 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
         }
         if (reds.size() < 8)
             continue;
-        auto middle = [](std::vector<uint8_t>& v) {
-            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-            return uint32_t(v[v.size() / 2]);
-        };
-        lineColours.push_back(RGB(middle(reds), middle(greens), middle(blues)));
+        lineColours.push_back(RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)));
     }
     if (lineColours.empty())
         return clWhite;

@@ -1,5 +1,7 @@
 #include "UPulse.h"
 
+#include "UMedian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -179,10 +181,6 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     const int n = to - from;
     if (onTop < TopLineShare * n || inside > InsideShare * n)
         return std::nullopt;
-    auto middle = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
     // The falling upright's last columns may run on into the trace, or hold
     // its faint edge: they are the pulse's as long as they reach its top or
     // stand on its foot taller than a line, faint ink counted.
@@ -201,8 +199,8 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     p.Found = true;
     p.RiseX = rise.X;
     p.FallX = fall.X;
-    p.TopY = middle(centres);
-    p.FootY = foot - middle(pens) / 2;
+    p.TopY = MedianInPlace(centres);
+    p.FootY = foot - MedianInPlace(pens) / 2;
     p.Left = rise.Left;
     p.Right = right;
     if (ink) {
@@ -210,7 +208,7 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
         // a grid they are its scale, and a pixel is a per cent of them. The
         // uprights are measured on their middle half, the top line between
         // the uprights' reach, each with a pixel beside it for its grey edge.
-        const int h = foot - top, margin = std::max(1, int(pens.empty() ? 1 : middle(pens)));
+        const int h = foot - top, margin = std::max(1, int(pens.empty() ? 1 : MedianInPlace(pens)));
         const int upTop = top + h / 4, upBottom = foot - h / 4;
         const auto r = InkCentre(*ink, rise.Left - 1, rise.Right + 1, upTop, upBottom);
         const auto f = InkCentre(*ink, fall.Left - 1, fall.Right + 1, upTop, upBottom);

@@ -18,17 +18,6 @@ constexpr double BeyondMm = 2;
 // each other within a line's width.
 constexpr double FlatMm = 1;
 
-struct TSpan {
-    int32_t Top = 0;
-    int32_t Bottom = 0;
-};
-
-TSpan SpanOf(const TTakenColumn& c, const TInkRuns& runs)
-{
-    const TColumnRun& r = runs.Runs[size_t(c.Run)];
-    return {std::max(r.Top, c.ClipTop), std::min(r.Bottom, c.ClipBottom)};
-}
-
 } // namespace
 
 void ClipSheetLines(TTakenTrace& trace, const TInkRuns& runs, double pxPerMmX, double pxPerMmY)
@@ -43,19 +32,19 @@ void ClipSheetLines(TTakenTrace& trace, const TInkRuns& runs, double pxPerMmX, d
             continue;
         // The narrowest stretch from i whose columns leave the trace beside
         // it (the columns just before and after), together on both sides.
-        const TSpan a = SpanOf(trace.Columns[size_t(i - 1)], runs);
+        const TColumnRun a = OwnSpan(trace.Columns[size_t(i - 1)], runs);
         if (a.Bottom - a.Top > flat)
             continue;
-        TSpan out{INT32_MAX, INT32_MIN};
+        TColumnRun out{INT32_MAX, INT32_MIN};
         for (int b = i + 1; b <= i + maxLine && taken(b - 1); ++b) {
-            const TSpan s = SpanOf(trace.Columns[size_t(b - 1)], runs);
+            const TColumnRun s = OwnSpan(trace.Columns[size_t(b - 1)], runs);
             out = {std::min(out.Top, s.Top), std::max(out.Bottom, s.Bottom)};
             if (!taken(b))
                 break;
-            const TSpan c = SpanOf(trace.Columns[size_t(b)], runs);
+            const TColumnRun c = OwnSpan(trace.Columns[size_t(b)], runs);
             if (c.Bottom - c.Top > flat)
                 continue;
-            const TSpan beside{std::min(a.Top, c.Top), std::max(a.Bottom, c.Bottom)};
+            const TColumnRun beside{std::min(a.Top, c.Top), std::max(a.Bottom, c.Bottom)};
             if (out.Top > beside.Top - beyond || out.Bottom < beside.Bottom + beyond)
                 continue;
             for (int k = i; k < b; ++k) {

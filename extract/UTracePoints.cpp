@@ -1,5 +1,7 @@
 #include "UTracePoints.h"
 
+#include "UMedian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -79,7 +81,7 @@ TProfile MeasureTaken(const TPlane& ink, const TInkRuns& runs, int x, const TTak
 TColumnRun StrokeSpan(const TPlane& ink, const TInkRuns& runs, int x, const TTakenColumn& c)
 {
     const TColumnRun& r = runs.Runs[size_t(c.Run)];
-    TColumnRun span{std::max(r.Top, c.ClipTop), std::min(r.Bottom, c.ClipBottom)};
+    TColumnRun span = OwnSpan(c, runs);
     auto beside = [&](int32_t y) {
         uint8_t most = 0;
         for (const int cx : {x - 1, x + 1})
@@ -237,8 +239,7 @@ double PenWidth(const std::vector<TTakenTrace>& traces, const TPlane& ink, const
     std::vector<double>& widths = level.empty() ? masses : level;
     if (widths.empty())
         return 1;
-    std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
-    return std::max(1.0, widths[widths.size() / 2]);
+    return std::max(1.0, MedianInPlace(widths));
 }
 
 double TraceStartX(const TTakenTrace& trace, const TPlane& ink, const TInkRuns& runs, double penWidth)
@@ -273,11 +274,10 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
         const TTakenColumn& c = trace.Columns[size_t(i)];
         if (c.Run < 0)
             continue;
-        const TColumnRun& r = runs.Runs[size_t(c.Run)];
         TProfile& p = profiles[size_t(i)];
         p = MeasureTaken(ink, runs, trace.Left + i, c);
         steep[size_t(i)] = p.Mass > steepMass;
-        spans[size_t(i)] = {std::max(r.Top, c.ClipTop), std::min(r.Bottom, c.ClipBottom)};
+        spans[size_t(i)] = OwnSpan(c, runs);
         if (steep[size_t(i)]) {
             const TColumnRun s = StrokeSpan(ink, runs, trace.Left + i, c);
             if (s.Top != spans[size_t(i)].Top || s.Bottom != spans[size_t(i)].Bottom)
@@ -292,8 +292,8 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
         const TTakenColumn& c = trace.Columns[size_t(i)];
         if (c.Run < 0)
             return false;
-        const TColumnRun& r = runs.Runs[size_t(c.Run)];
-        return y >= std::max(r.Top, c.ClipTop) && y < std::min(r.Bottom, c.ClipBottom);
+        const TColumnRun own = OwnSpan(c, runs);
+        return y >= own.Top && y < own.Bottom;
     };
     // A wider stretch is a turn of the curve, a flat part joining it or two
     // strokes run together.

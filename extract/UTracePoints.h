@@ -7,6 +7,7 @@
 #include "UInkRuns.h"
 #include "UPlane.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct TTakenColumn {
     int32_t ClipTop = 0;    // the row's own part of the run: [ClipTop, ClipBottom)
     int32_t ClipBottom = 0;
 };
+
+// The rows of a taken column's run that are the row's own (Run >= 0).
+inline TColumnRun OwnSpan(const TTakenColumn& c, const TInkRuns& runs)
+{
+    const TColumnRun& r = runs.Runs[size_t(c.Run)];
+    return {std::max(r.Top, c.ClipTop), std::min(r.Bottom, c.ClipBottom)};
+}
 
 struct TTakenTrace {
     int Left = 0; // the first column of Columns

@@ -1,6 +1,7 @@
 #include "UTraceRows.h"
 
 #include "UInkComponents.h"
+#include "UMedian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,8 +238,7 @@ std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, doub
                     lengths.push_back(runs.Runs[size_t(i)].Length());
         if (lengths.empty())
             continue;
-        std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
-        if (lengths[lengths.size() / 2] > ThickPenMm * pxPerMmY)
+        if (MedianInPlace(lengths) > ThickPenMm * pxPerMmY)
             continue;
         if (IsTextLine(runs, components, longRun, y, pxPerMmY))
             continue;

@@ -75,7 +75,6 @@ TEST(LayoutTest, StandardLayoutsFromTheirRowsAndMarks)
         for (const TLayoutPanel& p : layout.Panels) {
             const double span = p.Rhythm ? 10 : 10.0 / c.Columns;
             EXPECT_NEAR(TimeOf(p, p.Right) - TimeOf(p, p.Left), span, 0.01);
-            EXPECT_EQ(p.MeetsLeft, !p.Rhythm && TimeOf(p, p.Left) > 0.01);
         }
     }
 }
@@ -219,7 +218,6 @@ TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
             const double left = p.Rhythm ? 0 : 2.5 * p.Column, right = p.Rhythm ? 10 : left + 2.5;
             EXPECT_NEAR(TimeOf(p, p.Left), std::max(left, c.FromS), 1e-9);
             EXPECT_NEAR(TimeOf(p, p.Right), std::min(right, c.ToS), 1e-9);
-            EXPECT_EQ(p.MeetsLeft, !p.Rhythm && left > c.FromS);
             EXPECT_EQ(p.MeetsRight, !p.Rhythm && right < c.ToS && p.Column < 3);
         }
     }
