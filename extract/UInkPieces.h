@@ -5,6 +5,7 @@
 
 #include "UPlane.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct TInkBox {
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
 };
+
+// The smallest box holding both.
+inline TInkBox Union(const TInkBox& a, const TInkBox& b)
+{
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
 
 // Pen pixels joined through their eight neighbours.
 struct TInkPiece {

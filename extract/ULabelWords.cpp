@@ -24,11 +24,6 @@ int VerticalOverlap(const TInkBox& a, const TInkBox& b)
     return std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
 }
 
-TInkBox Union(const TInkBox& a, const TInkBox& b)
-{
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
 // Groups of pieces on one line, each within a letter gap of another.
 std::vector<std::vector<int>> Clusters(const std::vector<TTextPiece>& pieces, double letterHeight)
 {

@@ -180,8 +180,7 @@ std::vector<TLabelRead> FindLeadLabels(const TPlane& ink, double pxPerMm)
                 merged = false;
                 for (size_t i = 0; i < windows.size(); ++i)
                     if (Overlap(windows[i], win)) {
-                        win = {std::min(win.Left, windows[i].Left), std::min(win.Top, windows[i].Top),
-                               std::max(win.Right, windows[i].Right), std::max(win.Bottom, windows[i].Bottom)};
+                        win = Union(win, windows[i]);
                         windows.erase(windows.begin() + std::ptrdiff_t(i));
                         merged = true;
                         break;
