@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Half the darkest ink: what a pen's core holds, as the runs count it.
+constexpr int PenCore = 128;
+
+} // namespace
+
 void RemoveSpecks(TPlane& ink)
 {
     const int w = ink.Width, h = ink.Height;
@@ -21,8 +28,14 @@ void RemoveSpecks(TPlane& ink)
                 out[x] = uint8_t(around);
                 continue;
             }
-            const int across = std::min({up[x], down[x], at[x - 1], at[x + 1]});
-            if (4 * v < across)
+            // Paper between ink above and below is never the pen's: a trace
+            // crosses each column once per stroke, so no two of its runs lie
+            // a pixel apart in one column. Between ink left and right it may
+            // be, where a spike's two strokes meet, and stays unless closed.
+            // Only a hole in the pen's core is filled: faint ink above and
+            // below is a stroke's grey edge or a grid left in the ink.
+            const int across = std::min(up[x], down[x]);
+            if (4 * v < across && across >= PenCore)
                 out[x] = uint8_t(across);
         }
     }

@@ -8,8 +8,9 @@
 #include "UPlane.h"
 
 // Each pixel whose eight neighbours hold less than a quarter of its ink
-// drops to theirs; each pixel with less than a quarter of the ink of each
-// of its four neighbours (above, below, left, right) rises to the least of
-// them. A hole open at one side may be the pen's gap between two strokes
-// and stays. Both read the plane as it was given.
+// drops to theirs; each pixel with less than a quarter of the ink of both
+// its neighbours above and below, each at least half dark, rises to the
+// lesser of them. Paper between ink left and right only may be the pen's
+// gap between a spike's strokes and stays. Both read the plane as it was
+// given.
 void RemoveSpecks(TPlane& ink);

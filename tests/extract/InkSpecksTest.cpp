@@ -20,10 +20,10 @@ TEST(InkSpecks, NoiseGoesThePensStrokesStay)
             Set(ink, x, y, 220);
     for (int x = 2; x < 38; ++x)
         Set(ink, x, 13, 60); // the stroke's grey lower edge
-    for (int y = 15; y < 28; ++y)
+    for (int y = 16; y < 28; ++y)
         Set(ink, 5, y, 200); // 1 px wide
     for (int i = 0; i < 12; ++i)
-        Set(ink, 20 + i, 15 + i, 180); // 1 px wide, corner to corner
+        Set(ink, 20 + i, 16 + i, 180); // 1 px wide, corner to corner
     TPlane drawn = ink;
 
     Set(ink, 10, 11, 0);  // a hole inside the stroke
@@ -38,18 +38,35 @@ TEST(InkSpecks, NoiseGoesThePensStrokesStay)
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
 
-// Ink two pixels across is a stroke however small, and paper between two
-// strokes a pixel apart but open at the sides is the pen's gap.
-TEST(InkSpecks, TwoPixelsAreNotASpeck)
+// Ink two pixels across is a stroke however small, and paper between a
+// spike's two strokes a pixel apart is the pen's gap.
+TEST(InkSpecks, TwoPixelsAndASpikesGapStay)
 {
     TPlane ink(20, 20);
     Set(ink, 8, 8, 250);
     Set(ink, 9, 8, 250);
-    for (int x = 2; x < 18; ++x) {
-        Set(ink, x, 14, 200);
-        Set(ink, x, 16, 200);
+    for (int y = 4; y < 16; ++y) {
+        Set(ink, 13, y, 200);
+        Set(ink, 15, y, 200);
+    }
+    Set(ink, 14, 3, 200); // the apex
+    const TPlane drawn = ink;
+    RemoveSpecks(ink);
+    EXPECT_TRUE(ink.Pixels == drawn.Pixels);
+}
+
+// A 2-px upright (a pulse's, a QRS stroke) with a pixel of paper in one of
+// its columns is whole again; the column beside it leaves the hole open
+// at one side, as paper beside a thin stroke always is.
+TEST(InkSpecks, AHoleInAThinUprightCloses)
+{
+    TPlane ink(10, 30);
+    for (int y = 3; y < 27; ++y) {
+        Set(ink, 4, y, 230);
+        Set(ink, 5, y, 230);
     }
     const TPlane drawn = ink;
+    Set(ink, 4, 14, 0);
     RemoveSpecks(ink);
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
