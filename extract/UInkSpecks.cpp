@@ -24,7 +24,7 @@ void RemoveSpecks(TPlane& ink)
             const int v = at[x];
             const int around = std::max({up[x - 1], up[x], up[x + 1], at[x - 1], at[x + 1], down[x - 1], down[x],
                                          down[x + 1]});
-            if (4 * around < v) {
+            if (8 * around < v) {
                 out[x] = uint8_t(around);
                 continue;
             }

@@ -7,8 +7,9 @@
 
 #include "UPlane.h"
 
-// Each pixel whose eight neighbours hold less than a quarter of its ink
-// drops to theirs; each pixel with less than a quarter of the ink of both
+// Each pixel whose eight neighbours hold less than an eighth of its ink
+// drops to theirs (a thin stroke at a low resolution still spreads more of
+// its ink beside each pixel); each pixel with less than a quarter of the ink of both
 // its neighbours above and below, each at least half dark, rises to the
 // lesser of them. Paper between ink left and right only may be the pen's
 // gap between a spike's strokes and stays. Both read the plane as it was

@@ -38,8 +38,9 @@ TEST(InkSpecks, NoiseGoesThePensStrokesStay)
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
 
-// Ink two pixels across is a stroke however small, and paper between a
-// spike's two strokes a pixel apart is the pen's gap.
+// Ink two pixels across is a stroke however small, as is a dark pixel with
+// a little of its ink beside it, and paper between a spike's two strokes a
+// pixel apart is the pen's gap.
 TEST(InkSpecks, TwoPixelsAndASpikesGapStay)
 {
     TPlane ink(20, 20);
@@ -50,6 +51,8 @@ TEST(InkSpecks, TwoPixelsAndASpikesGapStay)
         Set(ink, 15, y, 200);
     }
     Set(ink, 14, 3, 200); // the apex
+    Set(ink, 3, 16, 200); // a thin stroke's dark pixel, a fifth of it beside
+    Set(ink, 3, 17, 40);
     const TPlane drawn = ink;
     RemoveSpecks(ink);
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
