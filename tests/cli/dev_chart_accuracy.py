@@ -18,7 +18,7 @@ import tempfile
 
 SKIP = 77
 # Clean mean dB, hard mean dB, share of leads at 10 dB or more.
-FLOORS = "20.2,17.4,0.96"
+FLOORS = "20.6,17.8,0.97"
 
 
 def main():
