@@ -5,7 +5,7 @@
 #include "UGridLines.h"
 #include "UGridTiles.h"
 #include "UInkMap.h"
-#include "UInkSpecks.h"
+#include "UInkDust.h"
 #include "UInkRuns.h"
 #include "UMedian.h"
 
@@ -292,7 +292,7 @@ TPaper FindPaper(const TBitmap& source)
     // tell it from the pen.
     if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
         ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
-    RemoveSpecks(ink);
+    RemoveDust(ink);
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {

@@ -31,7 +31,7 @@ constexpr double InsideShare = 0.2;
 // compressed picture's blocks.
 constexpr double StrokeGapMm = 1;
 // The widest break in a stroke that is the picture's whatever its scale.
-constexpr int32_t SpeckPx = 1;
+constexpr int32_t DustPx = 1;
 // A thin upright on a sheet still a little turned steps across at most
 // this many millimetres.
 constexpr double MaxSlantMm = 1;
@@ -69,10 +69,10 @@ std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, dou
     for (const TColumnRun& r : runs.Column(x)) {
         // Where the next column holds full ink across the break, this column
         // holds the stroke's edge there, not a dip of the whole stroke. A
-        // break of one pixel is the picture's (a speck of noise, a lost
+        // break of one pixel is the picture's (a grain of noise, a lost
         // pixel): no pen leaves paper that thin across its own stroke.
         const int32_t gap = open ? r.Top - open->Bottom : 0;
-        if (open && (gap <= SpeckPx || (gap <= join && open->ReachBottom() >= r.Top
+        if (open && (gap <= DustPx || (gap <= join && open->ReachBottom() >= r.Top
             && !covered(x - 1, open->Bottom, r.Top) && !covered(x + 1, open->Bottom, r.Top)))) {
             open->Bottom = r.Bottom;
             open->FaintBelow = r.FaintBelow;

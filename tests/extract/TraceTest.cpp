@@ -333,7 +333,7 @@ TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
 // uprights dip under the cut for most of a millimetre, where their ink
 // stays faint. They are whole, the pulse 10 mm tall on its foot; where the
 // gap is paper, the pen left it there and the upright ends, unless the gap
-// is a single pixel, a speck of the picture's noise.
+// is a single pixel, a grain of the picture's noise.
 TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
 {
     struct TCase {

@@ -14,4 +14,4 @@
 // lesser of them. Paper between ink left and right only may be the pen's
 // gap between a spike's strokes and stays. Both read the plane as it was
 // given.
-void RemoveSpecks(TPlane& ink);
+void RemoveDust(TPlane& ink);

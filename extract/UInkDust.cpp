@@ -1,4 +1,4 @@
-#include "UInkSpecks.h"
+#include "UInkDust.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ constexpr int PenCore = 128;
 
 } // namespace
 
-void RemoveSpecks(TPlane& ink)
+void RemoveDust(TPlane& ink)
 {
     const int w = ink.Width, h = ink.Height;
     if (w < 3 || h < 3)

@@ -1,4 +1,4 @@
-#include "UInkSpecks.h"
+#include "UInkDust.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ void Set(TPlane& p, int x, int y, uint8_t v)
 // A 3-px stroke across, a 1-px line down, a 1-px diagonal and a stroke's
 // grey edge are the pen's and stay as drawn; a dot of ink alone on the
 // paper and a pixel of paper inside the stroke are noise and go.
-TEST(InkSpecks, NoiseGoesThePensStrokesStay)
+TEST(InkDust, NoiseGoesThePensStrokesStay)
 {
     TPlane ink(40, 30);
     for (int x = 2; x < 38; ++x)
@@ -29,7 +29,7 @@ TEST(InkSpecks, NoiseGoesThePensStrokesStay)
     Set(ink, 10, 11, 0);  // a hole inside the stroke
     Set(ink, 30, 4, 255); // a dot on the paper
     Set(ink, 12, 24, 90); // a fainter one
-    RemoveSpecks(ink);
+    RemoveDust(ink);
 
     EXPECT_EQ(ink.At(10, 11), 220);
     EXPECT_EQ(ink.At(30, 4), 0);
@@ -41,7 +41,7 @@ TEST(InkSpecks, NoiseGoesThePensStrokesStay)
 // Ink two pixels across is a stroke however small, as is a dark pixel with
 // a little of its ink beside it, and paper between a spike's two strokes a
 // pixel apart is the pen's gap.
-TEST(InkSpecks, TwoPixelsAndASpikesGapStay)
+TEST(InkDust, TwoPixelsAndASpikesGapStay)
 {
     TPlane ink(20, 20);
     Set(ink, 8, 8, 250);
@@ -54,14 +54,14 @@ TEST(InkSpecks, TwoPixelsAndASpikesGapStay)
     Set(ink, 3, 16, 200); // a thin stroke's dark pixel, a fifth of it beside
     Set(ink, 3, 17, 40);
     const TPlane drawn = ink;
-    RemoveSpecks(ink);
+    RemoveDust(ink);
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
 
 // A 2-px upright (a pulse's, a QRS stroke) with a pixel of paper in one of
 // its columns is whole again; the column beside it leaves the hole open
 // at one side, as paper beside a thin stroke always is.
-TEST(InkSpecks, AHoleInAThinUprightCloses)
+TEST(InkDust, AHoleInAThinUprightCloses)
 {
     TPlane ink(10, 30);
     for (int y = 3; y < 27; ++y) {
@@ -70,7 +70,7 @@ TEST(InkSpecks, AHoleInAThinUprightCloses)
     }
     const TPlane drawn = ink;
     Set(ink, 4, 14, 0);
-    RemoveSpecks(ink);
+    RemoveDust(ink);
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
 
