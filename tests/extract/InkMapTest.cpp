@@ -48,6 +48,26 @@ int InkNear(const TPaper& paper, int x, double y, int reach)
     return most;
 }
 
+// The ink on each trace's path, in rising order, and the most ink halfway
+// between two rows, where the sheet holds only grid and paper.
+struct TPenAndGrid {
+    std::vector<int> Pen;
+    int Grid = 0;
+};
+
+TPenAndGrid PenAndGridOf(const TPaper& paper, const TGridSheet& s)
+{
+    TPenAndGrid ink;
+    for (int x = 60; x < 1040; ++x) {
+        for (size_t k = 0; k < s.Traces.size(); ++k)
+            ink.Pen.push_back(InkNear(paper, x, TraceRow(s, k, x + 0.5), 1));
+        for (int y = 280; y < 300; ++y)
+            ink.Grid = std::max<int>(ink.Grid, paper.Ink.At(x, y));
+    }
+    std::sort(ink.Pen.begin(), ink.Pen.end());
+    return ink;
+}
+
 } // namespace
 
 // Light the paper stage must see through: a broad shadow with sharp edges
@@ -144,21 +164,11 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
             };
         const TPaper paper = FindPaper(DrawGridSheet(s));
         ASSERT_TRUE(paper.GridFound);
-        std::vector<int> pen;
-        int gridInk = 0;
-        for (int x = 60; x < 1040; ++x) {
-            for (size_t k = 0; k < s.Traces.size(); ++k)
-                pen.push_back(InkNear(paper, x, TraceRow(s, k, x + 0.5), 1));
-            // Halfway between two rows: only grid and paper.
-            for (int y = 280; y < 300; ++y)
-                gridInk = std::max<int>(gridInk, paper.Ink.At(x, y));
-        }
-        std::vector<int> sorted = pen;
-        std::sort(sorted.begin(), sorted.end());
-        const int middle = sorted[sorted.size() / 2];
+        const TPenAndGrid ink = PenAndGridOf(paper, s);
+        const int middle = ink.Pen[ink.Pen.size() / 2];
         EXPECT_GT(middle, 80);
-        EXPECT_GE(sorted.front(), middle / 2) << "of " << pen.size() << " trace columns";
-        EXPECT_LT(gridInk, middle / 4);
+        EXPECT_GE(ink.Pen.front(), middle / 2) << "of " << ink.Pen.size() << " trace columns";
+        EXPECT_LT(ink.Grid, middle / 4);
     }
 }
 
@@ -179,20 +189,11 @@ TEST(InkMap, ThePenKeepsItsInkWhereACompressedGridsColourRunsIntoIt)
     const std::vector<uint8_t> file = EncodeTestJpeg(jpeg);
     const TPaper paper = FindPaper(DecodeImage(file.data(), file.size()));
     ASSERT_TRUE(paper.GridFound);
-    std::vector<int> pen;
-    int gridInk = 0;
-    for (int x = 60; x < 1040; ++x) {
-        for (size_t k = 0; k < s.Traces.size(); ++k)
-            pen.push_back(InkNear(paper, x, TraceRow(s, k, x + 0.5), 1));
-        for (int y = 280; y < 300; ++y)
-            gridInk = std::max<int>(gridInk, paper.Ink.At(x, y));
-    }
-    std::vector<int> sorted = pen;
-    std::sort(sorted.begin(), sorted.end());
-    const int middle = sorted[sorted.size() / 2];
+    const TPenAndGrid ink = PenAndGridOf(paper, s);
+    const int middle = ink.Pen[ink.Pen.size() / 2];
     EXPECT_GT(middle, 80);
-    EXPECT_GE(sorted[sorted.size() / 100], middle / 2) << "of " << pen.size() << " trace columns";
-    EXPECT_LT(gridInk, middle / 4);
+    EXPECT_GE(ink.Pen[ink.Pen.size() / 100], middle / 2) << "of " << ink.Pen.size() << " trace columns";
+    EXPECT_LT(ink.Grid, middle / 4);
 }
 
 // A sheet photographed at a slant, turned a little: its squares shrink

@@ -236,6 +236,19 @@ TEST(PanelMarks, AColumnLeftOutOfAStrokeIsNoBreak)
     }
 }
 
+// A row at 100 px on a sheet of 300 rows and `width` columns, free to reach
+// the sheet's top and bottom.
+TFollowBand BandOver(int width)
+{
+    TFollowBand band;
+    band.Y = 100;
+    band.Top = 0;
+    band.Bottom = 300;
+    band.Left = 0;
+    band.Right = width;
+    return band;
+}
+
 // Two ways through touching ink join the same columns: a QRS tip, and a
 // printed letter's stroke touching the QRS's flanks near the baseline. The
 // pen drew the tip: a tall one by its ink, a short one by the letter's
@@ -262,12 +275,7 @@ TEST(TraceFollow, TakesTheQrsTipRatherThanALetterTouchingItsFlanks)
         columns[26].push_back({100, c.TipTop + 1}); // up stroke
         Flat(columns, 27, 60, 100);
         const TInkRuns runs = Sheet(columns, 300);
-        TFollowBand band;
-        band.Y = 100;
-        band.Top = 0;
-        band.Bottom = 300;
-        band.Left = 0;
-        band.Right = 60;
+        TFollowBand band = BandOver(60);
         if (c.NameFound)
             band.Text.push_back({21, 105, 40, 125});
 
@@ -289,12 +297,7 @@ TEST(TraceFollow, ATraceThroughANameGoesOn)
     std::vector<std::vector<TColumnRun>> columns(80);
     Flat(columns, 0, 80, 100);
     const TInkRuns runs = Sheet(columns, 300);
-    TFollowBand band;
-    band.Y = 100;
-    band.Top = 0;
-    band.Bottom = 300;
-    band.Left = 0;
-    band.Right = 80;
+    TFollowBand band = BandOver(80);
     band.Text.push_back({20, 90, 70, 110}); // wider than any break the follower bridges
 
     const std::vector<int32_t> taken = FollowTrace(runs, band, PxPerMm, PxPerMm);
