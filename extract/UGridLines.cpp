@@ -269,15 +269,18 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
     const std::vector<uint8_t> stretchOf = StretchesOf(patch);
     const uint8_t penCore = uint8_t(std::min(255, 2 * level));
     const int across = view.U(ink);
-    enum : uint8_t { Empty, Alone, Beside, Along };
+    // Beside holds the sides the pen lies on: 1 before the line, 2 after.
+    enum : uint8_t { Empty, Alone, Along, Beside = 0x10, BothSides = 3 };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    // Whether pen lies within BesideReach of the line's width [from, to] on
-    // row v or the rows next to it.
+    // The sides of the line's width [from, to] on which pen lies within
+    // BesideReach on row v or the rows next to it.
     auto penBeside = [&](int v, int from, int to) {
+        uint8_t sides = 0;
         for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
             for (int d = 1; d <= BesideReach; ++d)
-                for (const int u : {from - d, to + d}) {
+                for (const int side : {1, 2}) {
+                    const int u = side == 1 ? from - d : to + d;
                     if (u < 0 || u >= across)
                         continue;
                     const size_t i = view.At(u, w);
@@ -285,9 +288,9 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
                     // the line's own soft edge right beside its width,
                     // lighter than the pen's core.
                     if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        return true;
+                        sides |= uint8_t(side);
                 }
-        return false;
+        return sides;
     };
     for (int v = patch.V0; v < patch.V1; ++v) {
         const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
@@ -297,10 +300,11 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         // The pen running along the line, wider or darker than it, holds
         // more ink across it than the line's own by at least a pixel of
         // the pen's edge.
-        if (inked)
-            kind[size_t(v - patch.V0)] = penBeside(v, from, to)                                 ? Beside
-                                         : InkAcross(ink, marks, view, from, to, v) > lineInk + level ? Along
-                                                                                                   : Alone;
+        if (inked) {
+            const uint8_t sides = penBeside(v, from, to);
+            const bool along = !sides && InkAcross(ink, marks, view, from, to, v) > lineInk + level;
+            kind[size_t(v - patch.V0)] = sides ? uint8_t(Beside | sides) : uint8_t(along ? Along : Alone);
+        }
     }
     const int n = patch.V1 - patch.V0;
     // It does so for longer than another line's crossing is wide, where
@@ -313,7 +317,7 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         int b = a;
         while (b < n && kind[size_t(b)] == Along)
             ++b;
-        std::fill(kind.begin() + a, kind.begin() + b, b - a > alongAtLeast ? Beside : Alone);
+        std::fill(kind.begin() + a, kind.begin() + b, b - a > alongAtLeast ? uint8_t(Beside | BothSides) : uint8_t(Alone));
         a = b;
     }
     for (int a = 0; a < n;) {
@@ -324,11 +328,13 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         int b = a;
         while (b < n && kind[size_t(b)] == Alone)
             ++b;
-        // The pen runs into a line's place for a little (a wave's tip, a steep
-        // stroke crossing it); what lies there alone or follows the line
-        // further is the line's own ink, even where the pen lies along it.
-        const bool touchesPen = (a > 0 && kind[size_t(a - 1)] == Beside) || (b < n && kind[size_t(b)] == Beside);
-        if (!touchesPen || b - a > penAlong)
+        // The pen runs into a line's place for a little and back (a wave's
+        // tip): it lies on one side of the line where it meets the run.
+        // What lies there alone, follows the line further or joins strokes
+        // that cross the line (a letter's) is the line's own ink.
+        auto oneSided = [&](int i) { return i >= 0 && i < n && (kind[size_t(i)] & Beside) && (kind[size_t(i)] & BothSides) != BothSides; };
+        const bool tip = oneSided(a - 1) || oneSided(b);
+        if (!tip || b - a > penAlong)
             for (int v = patch.V0 + a; v < patch.V0 + b; ++v) {
                 const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
                 for (int u = from; u <= to; ++u)
