@@ -104,10 +104,12 @@ TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond, doub
     frame.StartX = MedianOf(sure.empty() ? all : sure);
     const double end = MedianOf(ends), record = RecordS * pxPerSecond;
     frame.Length = std::max(0.0, end - frame.StartX);
-    if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS) {
-        frame.Length = record;
-    } else if (frame.Length < record && sure.empty() && most(cutLeft) && !most(cutRight)) {
+    // Cut at the left, the rows' first ink is the picture's edge, not the
+    // record's start, however near the usual length the rest comes.
+    if (frame.Length < record && sure.empty() && most(cutLeft) && !most(cutRight)) {
         frame.StartX = end - record;
+        frame.Length = record;
+    } else if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS) {
         frame.Length = record;
     } else if (most(cutRight)) {
         frame.Length = std::max(frame.Length, record);

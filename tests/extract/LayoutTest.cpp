@@ -184,7 +184,7 @@ TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
 // panel at an edge ends there, and a column wholly beyond it is no panel
 // (its lead is not printed), however much of the record is left. Cut at
 // the left, without the pulses, the record is the usual 10 s up to where
-// the rows end.
+// the rows end, even when what is left is near that length.
 TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
 {
     struct TCase {
@@ -195,6 +195,7 @@ TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
         {0, 9.2, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {0, 8.3, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {0, 6.1, "I aVR V1 II aVL V2 III aVF V3 II*"},
+        {0.3, 10, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {1.2, 10, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {3.4, 10, "aVR V1 V4 aVL V2 V5 aVF V3 V6 II*"},
     };
