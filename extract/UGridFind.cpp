@@ -20,6 +20,9 @@ constexpr double MaxTurnDegrees = 12;
 // lines this much more regular than none.
 constexpr double MaxSlant = 0.25;
 constexpr double MinSlantGain = 1.15;
+// Seen off its axis, a sheet's upright lines turn apart from its level ones
+// by up to this much.
+constexpr double MaxShearDegrees = 10;
 
 // A printed pixel of the map, relative to the map's centre.
 struct TDot {
@@ -562,8 +565,8 @@ std::vector<double> LinePositions(const TProfile& profile, double period)
     return lines;
 }
 
-TPerspective FindPerspective(const TPlane& printed, double& degrees, double periodAcross, double periodDown,
-                             const TPerspective& near)
+TPerspective FindPerspective(const TPlane& printed, double& degrees, double& shear, double periodAcross,
+                             double periodDown, const TPerspective& near)
 {
     TPerspective flat;
     if (printed.Width < 64 || printed.Height < 64 || periodAcross <= 0 || periodDown <= 0)
@@ -574,12 +577,15 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     const std::vector<TDot> dots = PrintedDots(half, 8, 25000);
     if (dots.size() < 500)
         return flat;
-    double c = 0, s = 0;
-    auto turnTo = [&](double turn) {
+    // The level lines' turn (c, s) and the upright ones' (cu, su).
+    double c = 0, s = 0, cu = 0, su = 0;
+    auto turnTo = [&](double turn, double lean) {
         c = std::cos(turn * Pi / 180);
         s = std::sin(turn * Pi / 180);
+        cu = std::cos((turn + lean) * Pi / 180);
+        su = std::sin((turn + lean) * Pi / 180);
     };
-    turnTo(degrees);
+    turnTo(degrees, 0);
     const int q = 4; // bins per pixel of the halved map
     const double reach = std::hypot(half.Width, half.Height) / 2 * 1.5 + 2;
     std::vector<double> across(size_t(2 * reach * q) + 2), down(across.size());
@@ -602,7 +608,7 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
             const double w = 1 + p * d.X + r * d.Y;
             if (w < 0.5)
                 continue;
-            const double u = (d.X * c - d.Y * s) / w, v = (d.X * s + d.Y * c) / w;
+            const double u = (d.X * cu - d.Y * su) / w, v = (d.X * s + d.Y * c) / w;
             const double bu = (u + reach) * q, bv = (v + reach) * q;
             if (bu < 0 || bv < 0 || bu >= double(across.size()) || bv >= double(down.size()))
                 continue;
@@ -623,11 +629,12 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     // lines' alone for the turn, since a trace's upright strokes (a QRS)
     // are not all upright where the grid's lines, the baselines and the
     // text lines all lie level.
-    auto sharpness = [&](double p, double r, bool levelOnly) {
+    enum class TLines { Level, Upright, Both };
+    auto sharpness = [&](double p, double r, TLines lines) {
         layOut(p, r);
         double sum = 0;
         for (const std::vector<double>* profile : {&across, &down}) {
-            if (levelOnly && profile == &across)
+            if ((lines == TLines::Level && profile == &across) || (lines == TLines::Upright && profile == &down))
                 continue;
             double window = 0;
             for (size_t i = low; i < high; ++i) {
@@ -668,36 +675,61 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
         bestQ = near.Q * 2;
         best = score(bestP, bestQ, 0.94, 1.06, 0.02);
     }
+    // The upright lines gather sharply only within a pixel's lean over the
+    // sheet's height, far finer than a first guess from tiles can tell a
+    // dense grid's lean: their turn is swept in such steps over all it may be.
+    {
+        const double step = std::atan(0.5 / half.Height) * 180 / Pi;
+        double sharpest = -1, start = 0;
+        for (double lean = -MaxShearDegrees; lean <= MaxShearDegrees + 1e-9; lean += step) {
+            turnTo(degrees, lean);
+            if (const double v = sharpness(bestP, bestQ, TLines::Upright); v > sharpest) {
+                sharpest = v;
+                start = lean;
+            }
+        }
+        shear = start;
+        turnTo(degrees, shear);
+        best = score(bestP, bestQ, 0.94, 1.06, 0.02);
+    }
     // Under a slant the lines lean more the further out they lie, and the
     // turn that lined up all of them best before is not the sheet's: it is
-    // sought again with each finer slant.
-    double bestTurn = degrees;
+    // sought again with each finer slant, the level lines' by their own
+    // sharpness, then the upright ones' by theirs (seen off its axis, a
+    // sheet's squares lean, and the two families turn apart).
+    double bestTurn = degrees, bestShear = shear;
     const double turnRanges[] = {0.5, 0.1, 0.02};
     int level = 0;
-    for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
-        searchAround(2, step, best, [&](double p, double r) { return score(p, r, 0.94, 1.06, 0.01); });
-        const double range = turnRanges[level++], centreTurn = bestTurn;
-        turnTo(centreTurn);
-        double sharpest = sharpness(bestP, bestQ, true);
+    // The best of the angles `range` about `centre` (of the turn or the shear).
+    auto refine = [&](double& angle, double range, TLines lines, auto turnWith) {
+        const double centre = angle;
+        turnWith(centre);
+        double sharpest = sharpness(bestP, bestQ, lines);
         for (int k = -5; k <= 5; ++k) {
             if (k == 0)
                 continue;
-            turnTo(centreTurn + k * range / 5);
-            if (const double v = sharpness(bestP, bestQ, true); v > sharpest) {
+            turnWith(centre + k * range / 5);
+            if (const double v = sharpness(bestP, bestQ, lines); v > sharpest) {
                 sharpest = v;
-                bestTurn = centreTurn + k * range / 5;
+                angle = centre + k * range / 5;
             }
         }
-        turnTo(bestTurn);
+    };
+    for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
+        searchAround(2, step, best, [&](double p, double r) { return score(p, r, 0.94, 1.06, 0.01); });
+        const double range = turnRanges[level++];
+        refine(bestTurn, range, TLines::Level, [&](double turn) { turnTo(turn, bestShear); });
+        refine(bestShear, range, TLines::Upright, [&](double lean) { turnTo(bestTurn, lean); });
+        turnTo(bestTurn, bestShear);
         best = score(bestP, bestQ, 0.94, 1.06, 0.01);
     }
     // The regularity of the lines' spacing finds the slant; how sharply
     // they gather, which a converging family shows in every line at once,
     // settles it.
     {
-        double sharpest = sharpness(bestP, bestQ, false);
+        double sharpest = sharpness(bestP, bestQ, TLines::Both);
         for (const double step : {coarse / 27, coarse / 81})
-            searchAround(2, step, sharpest, [&](double p, double r) { return sharpness(p, r, false); });
+            searchAround(2, step, sharpest, [&](double p, double r) { return sharpness(p, r, TLines::Both); });
         best = score(bestP, bestQ, 0.94, 1.06, 0.01);
     }
     // A slant must lay the lines clearly better than none: on a scan the
@@ -705,5 +737,6 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     if (best < MinSlantGain * none || (bestP == 0 && bestQ == 0))
         return flat;
     degrees = bestTurn;
+    shear = bestShear;
     return {bestP / 2, bestQ / 2};
 }
