@@ -23,6 +23,7 @@ constexpr double MinSlantGain = 1.15;
 // Seen off its axis, a sheet's upright lines turn apart from its level ones
 // by up to this much.
 constexpr double MaxShearDegrees = 10;
+constexpr double CoarseLeanStep = 0.4;
 
 // A printed pixel of the map, relative to the map's centre.
 struct TDot {
@@ -129,6 +130,34 @@ double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, 
         Sharpness(dots, degrees, count, halfDiagonal, bins, score.data() + (i + n));
     }
     return centre + (PeakOf(score) - n) * step;
+}
+
+// How sharply the dots gather on the upright lines of a sheet seen under
+// slant (p, q) with those lines turned by `degrees`: the sum of squares of
+// their profile over a pixel's bins, in `bins` reaching `reach` pixels
+// each way from the centre.
+double UprightSharpness(const std::vector<TDot>& dots, double p, double q, double degrees, double reach,
+                        std::vector<double>& bins)
+{
+    constexpr int PerPixel = 4;
+    const double c = std::cos(degrees * Pi / 180), s = std::sin(degrees * Pi / 180);
+    bins.assign(size_t(2 * reach * PerPixel) + 2, 0.0);
+    for (const TDot& d : dots) {
+        const double w = 1 + p * d.X + q * d.Y;
+        if (w < 0.5)
+            continue;
+        const double b = ((d.X * c - d.Y * s) / w + reach) * PerPixel;
+        if (b >= 0 && b < double(bins.size()))
+            bins[size_t(b)] += d.W;
+    }
+    double sum = 0, window = 0;
+    for (size_t i = 0; i < bins.size(); ++i) {
+        window += bins[i];
+        if (i >= PerPixel)
+            window -= bins[i - PerPixel];
+        sum += window * window;
+    }
+    return sum;
 }
 
 // The map reduced by `factor` along each axis, each pixel the mean of its block.
@@ -675,20 +704,24 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double& she
         bestQ = near.Q * 2;
         best = score(bestP, bestQ, 0.94, 1.06, 0.02);
     }
-    // The upright lines gather sharply only within a pixel's lean over the
-    // sheet's height, far finer than a first guess from tiles can tell a
-    // dense grid's lean: their turn is swept in such steps over all it may be.
+    // The upright lines' own turn, first over all it may be on a much
+    // reduced map (as FindTurn does for both families: there the peak is
+    // wide enough for coarse steps, and a dotted or fine grid, whose dots
+    // line up along many slopes, is blurred away), then finer below.
     {
-        const double step = std::atan(0.5 / half.Height) * 180 / Pi;
-        double sharpest = -1, start = 0;
-        for (double lean = -MaxShearDegrees; lean <= MaxShearDegrees + 1e-9; lean += step) {
-            turnTo(degrees, lean);
-            if (const double v = sharpness(bestP, bestQ, TLines::Upright); v > sharpest) {
+        const TPlane small = Reduce(printed, 8);
+        const std::vector<TDot> coarseDots = PrintedDots(small, 16, 6000);
+        const double smallReach = std::hypot(small.Width, small.Height) / 2 * 1.5 + 2;
+        // The slant is per pixel of the halved map, four of which make one of the reduced one.
+        const double smallP = bestP * 4, smallQ = bestQ * 4;
+        std::vector<double> bins;
+        double sharpest = -1;
+        for (double lean = -MaxShearDegrees; lean <= MaxShearDegrees + 1e-9; lean += CoarseLeanStep)
+            if (const double v = UprightSharpness(coarseDots, smallP, smallQ, degrees + lean, smallReach, bins);
+                v > sharpest) {
                 sharpest = v;
-                start = lean;
+                shear = lean;
             }
-        }
-        shear = start;
         turnTo(degrees, shear);
         best = score(bestP, bestQ, 0.94, 1.06, 0.02);
     }
