@@ -28,8 +28,13 @@ void Point(TJsonWriter& json, TPointD p)
 void Panel(TJsonWriter& json, const TExtraction& e, const TPanel& p)
 {
     json.BeginObject();
-    json.StringField("lead", LeadName(p.Lead));
-    json.StringField("name", p.NameRead ? "read" : "assumed");
+    if (p.Unnamed) {
+        json.Key("lead");
+        json.Null();
+    } else {
+        json.StringField("lead", LeadName(p.Lead));
+    }
+    json.StringField("name", p.Unnamed ? "unread" : p.NameRead ? "read" : "assumed");
     json.BoolField("rhythm", p.Rhythm);
     json.NumberField("start_s", p.StartS);
     json.NumberField("end_s", p.EndS);
@@ -56,7 +61,7 @@ const TPanel* SourcePanel(const TExtraction& e, TLead lead)
 {
     const TPanel* found = nullptr;
     for (const TPanel& p : e.Panels)
-        if (p.Lead == lead && (!found || (p.Rhythm && !found->Rhythm)))
+        if (!p.Unnamed && p.Lead == lead && (!found || (p.Rhythm && !found->Rhythm)))
             found = &p;
     return found;
 }

@@ -98,7 +98,7 @@ TBitmap DrawOverlay(const TBitmap& chart, const TExtraction& e)
     // The names under the traces: no label hides where a trace went.
     for (const TPanel& panel : e.Panels) {
         const TPointD corner = e.Turn.ToChart({panel.Box.Left, panel.Box.Top});
-        const std::string name = std::string(LeadName(panel.Lead)) + (panel.NameRead ? "" : "?");
+        const std::string name = (panel.Unnamed ? "" : std::string(LeadName(panel.Lead))) + (panel.NameRead ? "" : "?");
         Label(pen, panel.NameRead ? colours.Box : colours.Assumed, name, {corner.X + mm / 2, corner.Y + mm / 2},
             textHeight);
     }

@@ -411,6 +411,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
         TPanel panel;
         panel.Lead = lp.Lead;
         panel.NameRead = lp.NameRead;
+        panel.Unnamed = lp.Unnamed;
         panel.Rhythm = lp.Rhythm;
         panel.StartS = (lp.Left - lp.ZeroX) / pxPerSecond;
         panel.EndS = (lp.Right - lp.ZeroX) / pxPerSecond;

@@ -36,6 +36,9 @@ struct TBox {
 struct TPanel {
     TLead Lead = TLead::I;
     bool NameRead = false; // the printed name was read; otherwise the layout's standard order
+    // No lead of the twelve: a panel of rows that fit no standard layout
+    // whose name was not read (Lead means nothing); it is in no lead.
+    bool Unnamed = false;
     bool Rhythm = false;   // a rhythm strip (a long trace under the panels)
     TBox Box;
     double StartS = 0; // record time the panel shows

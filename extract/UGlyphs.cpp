@@ -35,6 +35,12 @@ std::vector<std::vector<TOverlap>> Overlaps(int length)
     return out;
 }
 
+// A printed character's counter is at least a stroke across each way, and
+// strokes are about this share of the character's height: a smaller gap
+// enclosed by ink is the blur of a photo or a JPEG between two strokes, or
+// a grid line left under the letter, not a counter.
+constexpr double StrokeShare = 1.0 / 8;
+
 // White regions of the box that do not reach its border (through four neighbours).
 int CountHoles(std::span<const TInkRun> runs, std::span<const TInkRun> more, const TInkBox& box)
 {
@@ -44,7 +50,8 @@ int CountHoles(std::span<const TInkRun> runs, std::span<const TInkRun> more, con
     for (std::span<const TInkRun> part : {runs, more})
         for (const TInkRun& r : part)
             std::fill_n(cell.begin() + (r.Y - box.Top + 1) * w + (r.X0 - box.Left + 1), r.X1 - r.X0, uint8_t(1));
-    const int minimum = std::max(2, box.Width() * box.Height() / 300);
+    const double stroke = StrokeShare * box.Height();
+    const int minimum = std::max({2, box.Width() * box.Height() / 300, int(stroke * stroke)});
     std::vector<int> stack;
     int holes = 0;
     for (int start = 0; start < w * h; ++start) {

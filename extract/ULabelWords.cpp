@@ -161,45 +161,68 @@ bool LowerCase(char c) { return c == 'a' || c == 'v'; }
 
 // How well letters read as a lead name, 0 .. 1: each letter near its shape
 // and nearer to it than to any other character, the capitals of one height
-// (that of the chart's names where known), the lower-case ones lower.
+// (that of the chart's names where known), the lower-case ones lower. A
+// letter printed in either case (V, v) has one shape in both, only its
+// height tells them: each case it reads as is tried, and the better kept.
 double NameScore(std::string_view name, const std::vector<const TLetter*>& letters, double letterHeight,
                  double& capitals)
 {
-    double fit = 0, excess = 0;
-    std::vector<double> caps, lows;
+    // The characters each letter is weighed as, at most two.
+    std::vector<std::string> choices;
     for (size_t k = 0; k < name.size(); ++k) {
         const TGlyphReading& r = letters[k]->Reading;
-        float d = 1e9f;
-        char as = name[k];
-        for (char c : Allowed(name[k])) {
-            const float dc = r.DistanceTo(c);
-            if (dc < d) {
-                d = dc;
-                as = c;
-            }
-        }
-        const float best = r.BestDistance;
-        fit += d;
-        excess += d - best;
-        if ((as == 'I' || as == 'l') && letters[k]->Continued)
-            excess += 1;
-        (LowerCase(as) ? lows : caps).push_back(letters[k]->Shape.Box.Height());
+        std::string near;
+        for (char c : Allowed(name[k]))
+            if (r.DistanceTo(c) < FarDistance)
+                near += c;
+        if (near.empty())
+            near = Allowed(name[k]).substr(0, 1);
+        choices.push_back(near);
     }
-    fit /= double(name.size());
-    double score = std::exp(-fit / 0.6) * std::exp(-excess / 0.3);
-    capitals = caps.empty() ? *std::max_element(lows.begin(), lows.end()) / 0.75
-                            : *std::max_element(caps.begin(), caps.end());
-    auto outside = [](double ratio, double low, double high) {
-        return ratio < low ? std::log(low / ratio) : ratio > high ? std::log(ratio / high) : 0.0;
-    };
-    double miss = 0;
-    for (double c : caps)
-        miss += outside(c / capitals, 0.85, 1.0);
-    for (double l : lows)
-        miss += outside(l / capitals, 0.6, 0.88);
-    if (letterHeight > 0)
-        miss += outside(capitals / letterHeight, 0.8, 1.25);
-    return score * std::exp(-miss / 0.1);
+    double bestScore = -1;
+    std::vector<size_t> pick(name.size(), 0);
+    for (bool more = true; more;) {
+        double fit = 0, excess = 0;
+        std::vector<double> caps, lows;
+        for (size_t k = 0; k < name.size(); ++k) {
+            const TGlyphReading& r = letters[k]->Reading;
+            const char as = choices[k][pick[k]];
+            const float d = r.DistanceTo(as);
+            fit += d;
+            excess += d - r.BestDistance;
+            if ((as == 'I' || as == 'l') && letters[k]->Continued)
+                excess += 1;
+            (LowerCase(as) ? lows : caps).push_back(letters[k]->Shape.Box.Height());
+        }
+        fit /= double(name.size());
+        double score = std::exp(-fit / 0.6) * std::exp(-excess / 0.3);
+        const double tallest = caps.empty() ? *std::max_element(lows.begin(), lows.end()) / 0.75
+                                            : *std::max_element(caps.begin(), caps.end());
+        auto outside = [](double ratio, double low, double high) {
+            return ratio < low ? std::log(low / ratio) : ratio > high ? std::log(ratio / high) : 0.0;
+        };
+        double miss = 0;
+        for (double c : caps)
+            miss += outside(c / tallest, 0.85, 1.0);
+        for (double l : lows)
+            miss += outside(l / tallest, 0.6, 0.88);
+        if (letterHeight > 0)
+            miss += outside(tallest / letterHeight, 0.8, 1.25);
+        score *= std::exp(-miss / 0.1);
+        if (score > bestScore) {
+            bestScore = score;
+            capitals = tallest;
+        }
+        // The next combination of cases.
+        more = false;
+        for (size_t k = 0; k < name.size() && !more; ++k) {
+            if (++pick[k] < choices[k].size())
+                more = true;
+            else
+                pick[k] = 0;
+        }
+    }
+    return bestScore;
 }
 
 } // namespace

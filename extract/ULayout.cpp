@@ -52,6 +52,19 @@ std::vector<TLead> RhythmOrder(int strips)
     }
 }
 
+// The panel shapes of the standard layouts: their order gives every place
+// a lead. Rows found with none of these shapes are a piece of a sheet,
+// whose leads no order tells.
+bool StandardPanels(const TLayoutShape& shape)
+{
+    for (const std::string& name : LayoutShapeNames()) {
+        TLayoutShape known;
+        if (ParseLayoutName(name, known) && known.PanelRows == shape.PanelRows && known.Columns == shape.Columns)
+            return true;
+    }
+    return false;
+}
+
 std::string ShapeName(const TLayoutShape& s)
 {
     std::string name = std::to_string(s.PanelRows);
@@ -104,10 +117,12 @@ TFrame CommonFrame(const std::vector<TLayoutRow>& rows, double pxPerSecond, doub
     frame.StartX = MedianOf(sure.empty() ? all : sure);
     const double end = MedianOf(ends), record = RecordS * pxPerSecond;
     frame.Length = std::max(0.0, end - frame.StartX);
-    if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS) {
-        frame.Length = record;
-    } else if (frame.Length < record && sure.empty() && most(cutLeft) && !most(cutRight)) {
+    // Cut at the left, the rows' first ink is the picture's edge, not the
+    // record's start, however near the usual length the rest comes.
+    if (frame.Length < record && sure.empty() && most(cutLeft) && !most(cutRight)) {
         frame.StartX = end - record;
+        frame.Length = record;
+    } else if (std::abs(frame.Length / pxPerSecond - RecordS) < RecordToleranceS) {
         frame.Length = record;
     } else if (most(cutRight)) {
         frame.Length = std::max(frame.Length, record);
@@ -426,11 +441,12 @@ void TakeChestPage(std::vector<TPanelName>& names)
 // Printed names decide the leads where they were read clearly enough and
 // agree with each other (PanelLeads): each name goes to the panel of its
 // row that starts nearest before it.
-void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
-                double pxPerMmX)
+// The name each panel shows: the one read nearest its start, if any (-1).
+std::vector<int> PanelNameReads(const TLayout& layout, const std::vector<TLayoutRow>& rows,
+                                const std::vector<TLabelRead>& labels, double pxPerMmX)
 {
     std::vector<bool> used(labels.size(), false);
-    std::vector<TPanelName> names;
+    std::vector<int> out;
     for (const TLayoutPanel& panel : layout.Panels) {
         int best = -1;
         double bestD = std::numeric_limits<double>::infinity();
@@ -443,11 +459,57 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
             if (std::abs(d) < bestD)
                 bestD = std::abs(d), best = int(i);
         }
+        if (best >= 0)
+            used[size_t(best)] = true;
+        out.push_back(best);
+    }
+    return out;
+}
+
+// A sheet showing fewer panel rows than its layout holds (a piece of it):
+// the found rows are taken as the top ones, unless the names read there
+// agree better with their standing lower in the order. The rows' places
+// move down by what agrees best.
+void PlaceRowsByNames(std::vector<TRowRole>& roles, const TLayoutShape& shape, const TLayout& layout,
+                      const std::vector<int>& reads, const std::vector<TLabelRead>& labels,
+                      const std::vector<TLeadRow>& order)
+{
+    int lowest = -1;
+    for (const TRowRole& r : roles)
+        lowest = std::max(lowest, r.Panel);
+    if (lowest < 0 || order.empty() || lowest + 1 >= shape.PanelRows)
+        return;
+    int bestShift = 0, bestAgree = -1;
+    for (int shift = 0; lowest + shift < shape.PanelRows; ++shift) {
+        int agree = 0;
+        for (size_t i = 0; i < layout.Panels.size(); ++i) {
+            const TLayoutPanel& p = layout.Panels[i];
+            const int place = roles[size_t(p.Row)].Panel;
+            if (p.Rhythm || place < 0 || reads[i] < 0)
+                continue;
+            const TLeadRow& leads = order[size_t(place + shift) % order.size()];
+            agree += size_t(p.Column) < leads.size() && leads[size_t(p.Column)] == labels[size_t(reads[i])].Lead;
+        }
+        if (agree > bestAgree)
+            bestAgree = agree, bestShift = shift;
+    }
+    for (TRowRole& r : roles)
+        if (r.Panel >= 0)
+            r.Panel += bestShift;
+}
+
+void ApplyNames(TLayout& layout, const std::vector<bool>& placed, const std::vector<TLayoutRow>& rows,
+                const std::vector<TLabelRead>& labels, double pxPerMmX)
+{
+    const std::vector<int> reads = PanelNameReads(layout, rows, labels, pxPerMmX);
+    std::vector<TPanelName> names;
+    for (const TLayoutPanel& panel : layout.Panels) {
+        const int best = reads[names.size()];
         TPanelName name;
         name.Standard = panel.Lead;
         name.Rhythm = panel.Rhythm;
+        name.Placed = placed[names.size()];
         if (best >= 0) {
-            used[size_t(best)] = true;
             name.Read = true;
             name.Lead = labels[size_t(best)].Lead;
             name.Confidence = labels[size_t(best)].Confidence;
@@ -460,7 +522,32 @@ void ApplyNames(TLayout& layout, const std::vector<TLayoutRow>& rows, const std:
     for (size_t i = 0; i < layout.Panels.size(); ++i) {
         layout.Panels[i].Lead = leads[i].Lead;
         layout.Panels[i].NameRead = leads[i].NameRead;
+        layout.Panels[i].Unnamed = leads[i].Unnamed;
     }
+}
+
+// Rows that fit no standard layout have no columns by time: a name read
+// well inside a row begins a panel there (a name stands at its panel's
+// start). The cuts, in order, with the given ones.
+std::vector<double> WithNamedStarts(std::vector<double> cuts, const TLayoutRow& row, int k,
+                                    const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels,
+                                    double from, double to, double pxPerMmX)
+{
+    const double inside = NameAfterMm * pxPerMmX;
+    for (const TLabelRead& l : labels) {
+        // Any stray upright stroke reads as "I".
+        if (l.Lead == TLead::I || l.Confidence < ConfirmingConfidence || RowOfName(rows, l) != k)
+            continue;
+        if (l.Left < from + inside || l.Left > std::min(to, row.EndX) - inside)
+            continue;
+        bool near = false;
+        for (const double c : cuts)
+            near = near || std::abs(c - l.Left) < inside;
+        if (!near)
+            cuts.push_back(l.Left);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
 }
 
 } // namespace
@@ -511,13 +598,16 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         shape = ShapeOf(rows, axis, NameHints(rows, labels, axis, pxPerMmX));
     }
 
-    const std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());
+    std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());
     TLayout layout;
     layout.Name = ShapeName(shape);
     layout.PanelRows = shape.PanelRows;
     layout.Columns = shape.Columns;
     layout.RhythmRows = shape.RhythmRows;
+    // Forced, the layout's order names the rows whatever they show.
+    const bool ordered = !forced.empty() || StandardPanels(shape);
     const std::vector<TLeadRow> order = PanelOrder(shape.Columns);
+    std::vector<bool> placed;
     const std::vector<TLead> rhythm = RhythmOrder(shape.RhythmRows);
     const std::vector<double> offsets = BoundaryOffsets(rows, roles, shape.Columns, axis);
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -534,13 +624,16 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         const double shownFrom = std::max(zero, row.PictureLeft), seen = row.PictureRight;
         end = std::min(end, seen);
         if (roles[k].Panel >= 0) {
-            const TLeadRow& leads = order[size_t(roles[k].Panel) % order.size()];
+            const TLeadRow leads = order.empty() ? TLeadRow{} : order[size_t(roles[k].Panel) % order.size()];
+            std::vector<double> bounds;
+            for (int j = 1; j < shape.Columns; ++j)
+                bounds.push_back(axis.Even(row, j, shape.Columns) + offsets[size_t(j) - 1]);
+            if (!ordered)
+                bounds = WithNamedStarts(bounds, row, int(k), rows, labels, zero, end, pxPerMmX);
             double left = zero;
-            for (int j = 0; j < shape.Columns; ++j) {
-                double right = end;
-                if (j + 1 < shape.Columns) {
-                    right = std::min(seen, axis.Even(row, j + 1, shape.Columns) + offsets[size_t(j)]);
-                }
+            for (size_t j = 0; j <= bounds.size(); ++j) {
+                const bool last = j == bounds.size();
+                const double right = last ? end : std::min(seen, bounds[j]);
                 if (left >= seen)
                     break; // the columns beyond the picture
                 const double shownLeft = std::max(left, shownFrom);
@@ -549,12 +642,14 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
                     continue; // a column before the picture
                 TLayoutPanel panel;
                 panel.Row = int(k);
-                panel.Column = j;
+                panel.Column = int(j);
                 panel.Left = shownLeft;
                 panel.Right = std::max(shownLeft, right);
                 panel.ZeroX = zero;
-                panel.MeetsRight = j + 1 < shape.Columns && right < seen;
-                panel.Lead = leads[size_t(j) % leads.size()];
+                panel.MeetsRight = !last && right < seen;
+                if (j < leads.size())
+                    panel.Lead = leads[j];
+                placed.push_back(ordered && j < leads.size());
                 layout.Panels.push_back(panel);
             }
         } else if (roles[k].Rhythm >= 0) {
@@ -565,9 +660,18 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
             panel.ZeroX = zero;
             panel.Lead = rhythm[size_t(roles[k].Rhythm)];
             panel.Rhythm = true;
+            placed.push_back(true);
             layout.Panels.push_back(panel);
         }
     }
-    ApplyNames(layout, rows, labels, pxPerMmX);
+    if (ordered && forced.empty() && !order.empty()) {
+        PlaceRowsByNames(roles, shape, layout, PanelNameReads(layout, rows, labels, pxPerMmX), labels, order);
+        for (TLayoutPanel& p : layout.Panels) {
+            const int place = roles[size_t(p.Row)].Panel;
+            if (!p.Rhythm && place >= 0)
+                p.Lead = order[size_t(place) % order.size()][size_t(p.Column)];
+        }
+    }
+    ApplyNames(layout, placed, rows, labels, pxPerMmX);
     return layout;
 }

@@ -2,7 +2,8 @@
 // The layout of a chart: which rows hold panels side by side and which one
 // long rhythm strip, where each panel begins and ends, and which lead each
 // shows (the printed names where they were read, else the layout's
-// standard order).
+// standard order; where the rows fit no standard layout, only the names
+// read).
 //
 // A printout draws all its rows on one time axis: the rows start at one
 // column and their panels change at the same columns. So the record's start
@@ -46,6 +47,9 @@ struct TLayoutPanel {
     bool MeetsRight = false;
     TLead Lead = TLead::I;
     bool NameRead = false;
+    // Neither a standard order nor a name read gives the panel a lead of
+    // the twelve (a piece of a sheet, a lead beyond them): Lead means nothing.
+    bool Unnamed = false;
     bool Rhythm = false;
 };
 

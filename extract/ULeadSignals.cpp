@@ -30,7 +30,7 @@ std::array<std::vector<TSamplePoint>, LeadCount> LeadSignals(const std::vector<T
     std::array<std::vector<TSamplePoint>, LeadCount> leads;
     std::array<bool, LeadCount> fromRhythm{};
     for (const TPanel& p : panels)
-        if (p.Rhythm && !fromRhythm[size_t(LeadIndex(p.Lead))] && !p.Signal.empty()) {
+        if (p.Rhythm && !p.Unnamed && !fromRhythm[size_t(LeadIndex(p.Lead))] && !p.Signal.empty()) {
             leads[size_t(LeadIndex(p.Lead))] = p.Signal;
             fromRhythm[size_t(LeadIndex(p.Lead))] = true;
         }
@@ -38,7 +38,7 @@ std::array<std::vector<TSamplePoint>, LeadCount> LeadSignals(const std::vector<T
     // that overlaps what is there already is left out.
     std::vector<const TPanel*> ordered;
     for (const TPanel& p : panels)
-        if (!p.Rhythm && !fromRhythm[size_t(LeadIndex(p.Lead))] && !p.Signal.empty())
+        if (!p.Rhythm && !p.Unnamed && !fromRhythm[size_t(LeadIndex(p.Lead))] && !p.Signal.empty())
             ordered.push_back(&p);
     std::stable_sort(ordered.begin(), ordered.end(), [](const TPanel* a, const TPanel* b) { return a->StartS < b->StartS; });
     for (const TPanel* p : ordered) {

@@ -2,6 +2,7 @@
 
 #include "ULeadLabels.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -17,9 +18,8 @@ bool Clear(const TPanelName& p)
 
 bool Departs(const TPanelName& p) { return p.Read && p.Lead != p.Standard; }
 
-} // namespace
-
-std::vector<TPanelLead> PanelLeads(const std::vector<TPanelName>& panels)
+// The leads of panels all placed by the order.
+std::vector<TPanelLead> OrderLeads(const std::vector<TPanelName>& panels)
 {
     const size_t n = panels.size();
     std::vector<TPanelLead> out(n);
@@ -78,5 +78,54 @@ std::vector<TPanelLead> PanelLeads(const std::vector<TPanelName>& panels)
     if (displaced.size() == unshown.size())
         for (size_t k = 0; k < displaced.size(); ++k)
             out[displaced[k]].Lead = unshown[k];
+    return out;
+}
+
+// The panels the order gives no lead take the names read beside them, the
+// clearest first, each a lead no other panel shows; a bar alone, which any
+// stray stroke may be, only when read clearly.
+void NameUnplaced(const std::vector<TPanelName>& panels, std::vector<TPanelLead>& out)
+{
+    std::array<bool, LeadCount> shown{};
+    std::vector<size_t> unplaced;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        if (panels[i].Placed)
+            shown[size_t(LeadIndex(out[i].Lead))] = true;
+        else
+            unplaced.push_back(i);
+    }
+    std::stable_sort(unplaced.begin(), unplaced.end(),
+                     [&](size_t a, size_t b) { return panels[a].Confidence > panels[b].Confidence; });
+    for (const size_t i : unplaced) {
+        const TPanelName& p = panels[i];
+        const size_t lead = size_t(LeadIndex(p.Lead));
+        const double clear = p.Lead == TLead::I ? OverrulingConfidence : ConfirmingConfidence;
+        if (p.Read && p.Confidence >= clear && (!shown[lead] || p.Rhythm)) {
+            out[i] = {p.Lead, true, false};
+            shown[lead] = true;
+        } else {
+            out[i] = {p.Standard, false, true};
+        }
+    }
+}
+
+} // namespace
+
+std::vector<TPanelLead> PanelLeads(const std::vector<TPanelName>& panels)
+{
+    // The placed panels as if alone: the unplaced ones neither confirm nor
+    // depart from an order they are not in.
+    std::vector<TPanelName> placed;
+    std::vector<size_t> at;
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (panels[i].Placed) {
+            placed.push_back(panels[i]);
+            at.push_back(i);
+        }
+    const std::vector<TPanelLead> leads = OrderLeads(placed);
+    std::vector<TPanelLead> out(panels.size());
+    for (size_t k = 0; k < at.size(); ++k)
+        out[at[k]] = leads[k];
+    NameUnplaced(panels, out);
     return out;
 }

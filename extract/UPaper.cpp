@@ -143,6 +143,20 @@ TGridMap GridMapOf(const TChartMaps& maps, TPlane printed, double degrees)
     return coarse;
 }
 
+// Whether a floor above the grid kept less than half of the ink the
+// lattice's reading (the grid kept, its lines taken out) holds as pen.
+bool PenLostUnderFloor(const TPlane& floored, const TPlane& lattice)
+{
+    const double floorLevel = PenLevelOf(floored) / 2, latticeLevel = PenLevelOf(lattice) / 2;
+    size_t pen = 0, keptToo = 0;
+    for (size_t i = 0; i < lattice.Pixels.size(); ++i)
+        if (lattice.Pixels[i] >= latticeLevel) {
+            ++pen;
+            keptToo += floored.Pixels[i] >= floorLevel;
+        }
+    return 2 * keptToo < pen;
+}
+
 // The colour of the grid's darkest lines as on paper in full light: each
 // sample against the paper's light where it lies, the light the ink is
 // measured against, since a dim scan or a photo's falling light darkens grid
@@ -300,22 +314,41 @@ TPaper FindPaper(const TBitmap& source)
         paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
                                       double(down.Values.size()) / down.BinsPerPixel / 2);
     }
-    TPlane ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour));
+    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
+    const TInkRule gridKept = InkRuleFor(paper.GridFound, paper.GridColour, true);
+    TPlane ink = ChartInk(maps, shade, rule);
     // A pen whose core hardly clears the grid's floor is about as dark as
     // the grid: it is read again with the grid left in, for its pattern to
     // tell it from the pen.
-    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
-        ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
-    RemoveDust(ink);
+    bool kept = false;
+    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel) {
+        ink = ChartInk(maps, shade, gridKept);
+        kept = true;
+    }
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
-    if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
+    const bool level = perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25;
+    if (level)
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
-        paper.Ink = std::move(ink);
-    } else {
-        paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
+    auto onSheet = [&](TPlane plane) {
+        RemoveDust(plane);
+        if (!level)
+            plane = Straighten(plane, paper.Turn, outWidth, outHeight);
+        if (paper.GridFound)
+            EraseGridLines(plane, paper.PxPerMmX, paper.PxPerMmY);
+        return plane;
+    };
+    paper.Ink = onSheet(std::move(ink));
+    // A pen may be lost whole under a floor above a grey grid's darkest
+    // lines (a red grid scanned or copied in grey is nearly as dark as
+    // the pen), leaving only what is darker still (black text), so the
+    // pen's level above says nothing. Read with the grid kept and its
+    // lines taken out by their pattern, the pen shows again: where the
+    // floor keeps little of that, the pen was lost under it.
+    if (!kept && gridKept.Floor < rule.Floor && rule.Floor >= FaintPenLevel / 255.0) {
+        TPlane lattice = onSheet(ChartInk(maps, shade, gridKept));
+        if (PenLostUnderFloor(paper.Ink, lattice))
+            paper.Ink = std::move(lattice);
     }
-    if (paper.GridFound)
-        EraseGridLines(paper.Ink, paper.PxPerMmX, paper.PxPerMmY);
     return paper;
 }

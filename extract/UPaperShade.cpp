@@ -33,6 +33,36 @@ TPlane HalfByMax(const TPlane& plane)
     return out;
 }
 
+// The plane opened by a 2 x 2 square (the darkest of each block, then the
+// brightest of the blocks over each pixel): a grain of light smaller than
+// the square goes, every broader patch keeps its level and its edges.
+TPlane OpenedBySquare(const TPlane& plane)
+{
+    const int w = plane.Width, h = plane.Height;
+    if (w < 2 || h < 2)
+        return plane;
+    // Block (x, y) covers pixels x, x + 1 and rows y, y + 1.
+    TPlane low(w - 1, h - 1);
+    for (int y = 0; y + 1 < h; ++y) {
+        const uint8_t* a = plane.Row(y);
+        const uint8_t* b = plane.Row(y + 1);
+        uint8_t* o = low.Row(y);
+        for (int x = 0; x + 1 < w; ++x)
+            o[x] = std::min(std::min(a[x], a[x + 1]), std::min(b[x], b[x + 1]));
+    }
+    TPlane out(w, h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* a = low.Row(std::max(0, y - 1));
+        const uint8_t* b = low.Row(std::min(y, h - 2));
+        uint8_t* o = out.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const int l = std::max(0, x - 1), r = std::min(x, w - 2);
+            o[x] = std::max(std::max(a[l], a[r]), std::max(b[l], b[r]));
+        }
+    }
+    return out;
+}
+
 template <bool Brightest> VECTOR_CLONES void Along(const uint8_t* in, int width, int reach, uint8_t* out)
 {
     std::copy_n(in, width, out);
@@ -99,7 +129,10 @@ TPaperShade::TPaperShade(const TPlane& brightest, double strokePx) : FWidth(brig
     // A closing: the brightest value near each pixel, then the darkest of
     // those; what is narrower than the window is gone, what is broader keeps
     // its level and its edges.
-    const TPlane half = HalfByMax(brightest);
+    // Single grains of light (impulse noise, a sensor's hot pixels) are no
+    // paper: spread by the closing, dense ones would pass for a sheet
+    // brighter than it is, and its shadows for ink.
+    const TPlane half = HalfByMax(OpenedBySquare(brightest));
     const int reach = std::max(1, int(std::ceil(strokePx / 4)));
     FShade = Spread<false>(Spread<true>(half, reach), reach);
     // The closing follows the brightest grains of a noisy or compressed

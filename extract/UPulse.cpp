@@ -1,5 +1,6 @@
 #include "UPulse.h"
 
+#include "UInkBreaks.h"
 #include "UMedian.h"
 
 #include <algorithm>
@@ -37,6 +38,11 @@ constexpr int32_t DustPx = 1;
 constexpr double MaxSlantMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
+// The widest break a compressed picture leaves in a stroke where a coloured
+// grid's colour bleeds into the pen: its colour is kept for blocks of two
+// pixels, smeared over a pixel or two beyond, so a grid line's crossing or
+// ringing takes out a few pixels. No two of a pulse's strokes lie so close.
+constexpr int BleedPx = 4;
 
 struct TUpright {
     double X = 0; // centre
@@ -222,22 +228,26 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     return p;
 }
 
-} // namespace
+// The columns searched for a pulse at the start or the end of a row whose
+// ink spans [left, right).
+TColumnSpan SearchSpan(bool atEnd, int left, int right, int width, double pxPerMmX)
+{
+    const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
+    return {std::max(0, atEnd ? right - reach : left - slack), std::min(width, atEnd ? right + slack : left + reach)};
+}
 
-TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
-                 double pxPerMmY, const TPlane* ink)
+TPulse PulseOn(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
+               double pxPerMmY, const TPlane* ink)
 {
     const double above = window.Above, below = window.Below;
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
     const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
     const int slant = std::max(2, int(std::lround(MaxSlantMm * pxPerMmX)));
-    const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
     const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
     // The start of the row first: most printers put the pulse there.
     for (const bool atEnd : {false, true}) {
-        const int from = std::max(0, atEnd ? right - reach : left - slack);
-        const int to = std::min(runs.Width, atEnd ? right + slack : left + reach);
-        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same, join, slant);
+        const TColumnSpan span = SearchSpan(atEnd, left, right, runs.Width, pxPerMmX);
+        const std::vector<TUpright> ups = Uprights(runs, span.From, span.To, above, below, minLength, same, join, slant);
         for (size_t i = 0; i < ups.size(); ++i)
             for (size_t j = i + 1; j < ups.size(); ++j) {
                 const double width = ups[j].X - ups[i].X;
@@ -253,4 +263,36 @@ TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int
             }
     }
     return {};
+}
+
+} // namespace
+
+TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
+                 double pxPerMmY, const TPlane* ink)
+{
+    const TPulse whole = PulseOn(runs, window, left, right, pxPerMmX, pxPerMmY, ink);
+    if (whole.Found || !ink)
+        return whole;
+    // Not found whole: a compressed picture may have broken its strokes
+    // where the grid's colour bled into them. The window's rows are read
+    // again with those breaks closed, at the pen's darkness of the sheet.
+    const int top = std::max(0, int(std::floor(window.Above)) - BleedPx);
+    const int bottom = std::min(ink->Height, int(std::ceil(window.Below)) + BleedPx);
+    if (bottom <= top)
+        return whole;
+    const TColumnSpan spans[] = {SearchSpan(false, left, right, ink->Width, pxPerMmX),
+                                 SearchSpan(true, left, right, ink->Width, pxPerMmX)};
+    const TPlane closed = CloseInkBreaks(*ink, top, bottom, spans, 2, BleedPx);
+    const TInkRuns closedRuns = FindInkRuns(closed, runs.PenLevel);
+    TPulseWindow shifted = window;
+    shifted.Above -= top;
+    shifted.Below -= top;
+    shifted.FootAbove -= top;
+    shifted.FootBelow -= top;
+    TPulse p = PulseOn(closedRuns, shifted, left, right, pxPerMmX, pxPerMmY, &closed);
+    if (p.Found) {
+        p.TopY += top;
+        p.FootY += top;
+    }
+    return p;
 }

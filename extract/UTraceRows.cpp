@@ -35,6 +35,8 @@ constexpr double RowGapMm = 25;
 // a box round the chart), not a trace: a trace has noise and wander.
 constexpr double RuleMm = 20;
 constexpr double RuleThicknessMm = 0.5;
+// Noise takes single pixels out of a line, now and then two side by side.
+constexpr int NoiseHolePx = 2;
 // A row of ink much shorter than the longest one is a stray mark or shadow.
 constexpr double ShortRowShare = 0.3;
 // No pen is this thick; a run this tall on a baseline is a shadow or a block.
@@ -44,7 +46,7 @@ constexpr double RowReachMm = 6;
 
 // Thin runs that continue unchanged (within a pixel of where the line began,
 // as a straightened line wavers) through the neighbouring columns for RuleMm
-// or more.
+// or more. A line keeps on across the holes noise leaves in it.
 std::vector<bool> RuledRuns(const TInkRuns& runs, double pxPerMmX, double pxPerMmY)
 {
     const int32_t thin = std::max(2, int(std::lround(RuleThicknessMm * pxPerMmY)));
@@ -54,27 +56,36 @@ std::vector<bool> RuledRuns(const TInkRuns& runs, double pxPerMmX, double pxPerM
         int32_t Bottom = 0;
     };
     std::vector<TChain> left(runs.Runs.size()), right(runs.Runs.size());
+    std::vector<bool> joined(runs.Runs.size());
     auto chain = [&](int from, int to, int step, std::vector<TChain>& chains) {
         for (int x = from; x != to; x += step)
             for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i)
                 chains[size_t(i)] = {0, runs.Runs[size_t(i)].Top, runs.Runs[size_t(i)].Bottom};
-        for (int x = from + step; x != to; x += step) {
-            const int p = x - step;
-            int32_t i = runs.First(x), j = runs.First(p);
-            const int32_t iEnd = runs.First(x + 1), jEnd = runs.First(p + 1);
-            while (i < iEnd && j < jEnd) {
-                const TColumnRun& a = runs.Runs[size_t(i)];
-                const TColumnRun& b = runs.Runs[size_t(j)];
-                const TChain& c = chains[size_t(j)];
-                if (a.Length() <= thin && b.Length() <= thin && std::abs(a.Top - c.Top) <= 1
-                    && std::abs(a.Bottom - c.Bottom) <= 1)
-                    chains[size_t(i)] = {c.Count + 1, c.Top, c.Bottom};
-                if (a.Bottom < b.Bottom)
-                    ++i;
-                else
-                    ++j;
+        std::fill(joined.begin(), joined.end(), false);
+        for (int x = from + step; x != to; x += step)
+            // The column before first; one further back only for a run that
+            // the column before left unjoined, across a hole.
+            for (int back = 1; back <= NoiseHolePx + 1; ++back) {
+                const int p = x - back * step;
+                if ((step > 0 && p < from) || (step < 0 && p > from))
+                    break;
+                int32_t i = runs.First(x), j = runs.First(p);
+                const int32_t iEnd = runs.First(x + 1), jEnd = runs.First(p + 1);
+                while (i < iEnd && j < jEnd) {
+                    const TColumnRun& a = runs.Runs[size_t(i)];
+                    const TColumnRun& b = runs.Runs[size_t(j)];
+                    const TChain& c = chains[size_t(j)];
+                    if ((back == 1 || !joined[size_t(i)]) && a.Length() <= thin && b.Length() <= thin
+                        && std::abs(a.Top - c.Top) <= 1 && std::abs(a.Bottom - c.Bottom) <= 1) {
+                        chains[size_t(i)] = {c.Count + back, c.Top, c.Bottom};
+                        joined[size_t(i)] = true;
+                    }
+                    if (a.Bottom < b.Bottom)
+                        ++i;
+                    else
+                        ++j;
+                }
             }
-        }
     };
     if (runs.Width > 0) {
         chain(0, runs.Width, 1, left);

@@ -141,3 +141,22 @@ TEST(ExtractReport, ResidualMissingGridNoAxisAndAPulseNotTaken)
     EXPECT_EQ(r["axis"].toObject()["beats"].toInt(), 0);
     EXPECT_EQ(r["chart"].toString().toStdString(), "\xEF\xBF\xBD.png");
 }
+
+// A panel no lead could be given: its lead is null, its name "unread", and
+// no lead's entry names it as its source.
+TEST(ExtractReport, APanelWithoutALead)
+{
+    TExtraction e = Sample();
+    e.Panels[0].Unnamed = true;
+    e.Panels[0].NameRead = false;
+    e.Panels[1].Rhythm = false;
+    e.Panels[1].InkShare = 0.5;
+    const QJsonObject r = Report(e, "piece.png");
+    const QJsonObject p0 = r["panels"].toArray()[0].toObject();
+    EXPECT_TRUE(p0["lead"].isNull());
+    EXPECT_EQ(p0["name"].toString(), "unread");
+    EXPECT_EQ(r["panels"].toArray()[1].toObject()["lead"].toString(), "II");
+    const QJsonObject ii = r["leads"].toObject()["II"].toObject();
+    EXPECT_EQ(ii["from"].toString(), "panel");
+    EXPECT_EQ(ii["ink_share"].toDouble(), 0.5);
+}

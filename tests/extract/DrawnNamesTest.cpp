@@ -105,3 +105,41 @@ TEST(DrawnNames, EachNameIsReadInItsPlace)
                 << found[i].Top;
     }
 }
+
+// Small bold names as a photo of a sheet's piece shows them, capitals 16 px
+// tall, a grid line left faintly in the ink just under each digit's top
+// stroke, where it nearly closes the 5's upper gap: V is read as the
+// capital by its height (its shape is the lower-case v's too), and a gap
+// no wider than a stroke is not taken for the 6's counter.
+TEST(DrawnNames, SmallBoldChestNamesOverAGridLine)
+{
+    using enum TLead;
+    const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                           "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf"};
+    for (const char* path : fonts) {
+        SCOPED_TRACE(path);
+        TFontText font(path);
+        if (!font.Loaded())
+            GTEST_SKIP() << "font not installed: " << path;
+        constexpr double PxPerMm = 6.4, Cap = 16;
+        TPlane ink(400, 120);
+        std::vector<TDrawnName> drawn;
+        for (const TLead lead : {V4, V5, V6}) {
+            const double x = 40 + 110 * double(drawn.size());
+            const std::array<int, 4> v = font.Draw(ink, "V", x, 60, Cap, 0);
+            const std::array<int, 4> digit = font.Draw(ink, LeadName(lead).substr(1), v[2] + 2, 60, Cap, 0);
+            drawn.push_back({lead, {v[0], v[1], digit[2], digit[3]}});
+            // The line shows only where the letter's blur darkens it.
+            for (const int y : {digit[1] + 4, digit[1] + 5})
+                for (int px = digit[0]; px < digit[2]; ++px)
+                    ink.Row(y)[px] = std::max<uint8_t>(ink.Row(y)[px], 150);
+        }
+        const std::vector<TLabelRead> found = FindLeadLabels(ink, PxPerMm);
+        for (const TDrawnName& name : drawn) {
+            bool read = false;
+            for (const TLabelRead& l : found)
+                read |= Within(l, name.Box) && l.Lead == name.Lead && l.Confidence >= 0.2;
+            EXPECT_TRUE(read) << LeadName(name.Lead);
+        }
+    }
+}

@@ -114,6 +114,43 @@ TEST(InkMap, ShadowsBordersAndBlotsAreNotTakenForPenOrPaper)
         EXPECT_GT(InkNear(paper, x, TraceRow(s, 1, x + 0.5), 1), 150) << x;
 }
 
+// Impulse noise on a dim sheet with a fold's shadow: one pixel in twelve
+// has a channel at full light or none. The lit grains are no paper: the
+// sheet and its shadow stay paper, not ink, and the pen keeps its ink.
+TEST(InkMap, ImpulseNoiseDoesNotLiftThePaper)
+{
+    TGridSheet s = ThreeRows();
+    s.Light = [](double x, double) { return x >= 400 && x < 700 ? 0.5 : 0.8; };
+    TBitmap chart = DrawGridSheet(s);
+    uint64_t seed = 0x5A17;
+    for (int y = 0; y < chart.Height(); ++y) {
+        uint8_t* p = chart.ScanLine(y);
+        for (int x = 0; x < chart.Width(); ++x) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const unsigned r = unsigned(seed >> 33);
+            if (r % 12 == 0)
+                p[3 * x + (r >> 8) % 3] = (r >> 12) % 2 ? 255 : 0;
+        }
+    }
+    const TPaper paper = FindPaper(chart);
+    ASSERT_TRUE(paper.GridFound);
+    double paperInk = 0;
+    int counted = 0;
+    for (int x = 60; x < 1040; ++x)
+        for (int y = 0; y < paper.Ink.Height; ++y) {
+            bool nearPen = false;
+            for (size_t k = 0; k < s.Traces.size(); ++k)
+                nearPen = nearPen || std::abs(y - TraceRow(s, k, x + 0.5)) < 6;
+            if (!nearPen) {
+                paperInk += paper.Ink.At(x, y);
+                ++counted;
+            }
+        }
+    EXPECT_LT(paperInk / counted, 3);
+    const TPenAndGrid ink = PenAndGridOf(paper, s);
+    EXPECT_GT(ink.Pen[ink.Pen.size() / 100], 150);
+}
+
 // Sheets in the colours printers and cameras give them, in the light a
 // scanner or camera gives them: the grid found, the pen inked along its whole
 // length at least half as dark as its middle (the level the ink runs read),

@@ -184,7 +184,7 @@ TEST(LayoutTest, ARowWithItsOwnStartOffIsReadOnTheCommonAxis)
 // panel at an edge ends there, and a column wholly beyond it is no panel
 // (its lead is not printed), however much of the record is left. Cut at
 // the left, without the pulses, the record is the usual 10 s up to where
-// the rows end.
+// the rows end, even when what is left is near that length.
 TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
 {
     struct TCase {
@@ -195,6 +195,7 @@ TEST(LayoutTest, ARecordCutOffByThePicturesEdgeKeepsItsColumnsSpans)
         {0, 9.2, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {0, 8.3, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {0, 6.1, "I aVR V1 II aVL V2 III aVF V3 II*"},
+        {0.3, 10, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {1.2, 10, "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*"},
         {3.4, 10, "aVR V1 V4 aVL V2 V5 aVF V3 V6 II*"},
     };
@@ -395,4 +396,47 @@ TEST(LayoutTest, MarksEverywhereSayNoColumns)
     const TLayout layout = FindLayout(panels, {}, "", PxPerMm, PxPerSecond);
     EXPECT_EQ(layout.Name, "3x4+1");
     EXPECT_EQ(Leads(layout), "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*");
+}
+
+// A piece of a sheet: rows too few for any standard layout and without
+// column marks have no order to name them. A name read inside a row begins
+// a panel there and names it; the rest shows no lead. Two rows of a 6x2,
+// marked at their halves, are the places the names read say, not the
+// top two.
+TEST(LayoutTest, APieceOfASheetIsNamedByWhatIsPrinted)
+{
+    using enum TLead;
+    const auto name = [](TLead lead, double x, const TLayoutRow& row) {
+        TLabelRead l;
+        l.Lead = lead;
+        l.Confidence = (ConfirmingConfidence + OverrulingConfidence) / 2;
+        l.Left = x;
+        l.Right = x + 3 * PxPerMm;
+        l.Top = row.Y - 6 * PxPerMm;
+        l.Bottom = row.Y - 2 * PxPerMm;
+        return l;
+    };
+    const double half = Start + 5 * PxPerSecond;
+    std::vector<TLayoutRow> unmarked = {Row(0, 1), Row(1, 1)};
+    const TLayout named = FindLayout(unmarked, {name(V4, half, unmarked[0]), name(V5, half, unmarked[1])}, "",
+                                     PxPerMm, PxPerSecond);
+    EXPECT_EQ(named.Name, "2x1");
+    ASSERT_EQ(named.Panels.size(), 4u);
+    for (size_t i : {0u, 2u})
+        EXPECT_TRUE(named.Panels[i].Unnamed) << i;
+    EXPECT_EQ(named.Panels[1].Lead, V4);
+    EXPECT_EQ(named.Panels[3].Lead, V5);
+    EXPECT_TRUE(named.Panels[1].NameRead && named.Panels[3].NameRead);
+    EXPECT_NEAR(named.Panels[1].Left, half, 1e-9);
+
+    const TLayout unread = FindLayout(unmarked, {}, "", PxPerMm, PxPerSecond);
+    ASSERT_EQ(unread.Panels.size(), 2u);
+    EXPECT_TRUE(unread.Panels[0].Unnamed && unread.Panels[1].Unnamed);
+
+    std::vector<TLayoutRow> halves = {Row(0, 2), Row(1, 2)};
+    const TLayout piece = FindLayout(halves, {name(V4, half + 2 * PxPerMm, halves[0]),
+                                              name(V5, half + 2 * PxPerMm, halves[1])},
+                                     "", PxPerMm, PxPerSecond);
+    EXPECT_EQ(piece.Name, "6x2");
+    EXPECT_EQ(Leads(piece), "aVR V4 aVL V5");
 }

@@ -111,3 +111,39 @@ TEST(PanelNames, NamesAreTakenOnlyWhereTheyAgreeWithEachOther)
         EXPECT_TRUE(same) << "got  " << Describe(got) << "\nwant " << Describe(want);
     }
 }
+
+// Panels the order places nowhere (a piece of a sheet) show only what is
+// read beside them: a name as faint as confirms one, never a lead shown
+// elsewhere, a bar only when clear; without one they show no lead.
+TEST(PanelNames, UnplacedPanelsShowOnlyTheNamesReadThere)
+{
+    struct TUnplacedCase {
+        const char* What;
+        std::vector<TPanelName> Panels;
+        std::string Want; // per panel: the lead, "*" when read, "-" for none
+    };
+    const auto unplaced = [](TLead read, double confidence) {
+        TPanelName p;
+        p.Placed = false;
+        p.Read = confidence > 0;
+        p.Lead = read;
+        p.Confidence = confidence;
+        return p;
+    };
+    const TPanelName placedV4 = {V4, false, false, I, 0};
+    const std::vector<TUnplacedCase> cases = {
+        {"names read, faintly", {unplaced(V4, Faint), unplaced(V5, Faint)}, "V4* V5* "},
+        {"nothing read", {unplaced(I, 0), unplaced(V5, ConfirmingConfidence / 2)}, "- - "},
+        {"a lead read twice goes to the clearer", {unplaced(V5, Faint), unplaced(V5, Clear)}, "- V5* "},
+        {"a lead the order shows already", {placedV4, unplaced(V4, Clear)}, "V4 - "},
+        {"a bar read faintly, then clearly", {unplaced(I, Faint), unplaced(II, Faint), unplaced(I, Clear)},
+         "- II* I* "},
+    };
+    for (const TUnplacedCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string got;
+        for (const TPanelLead& l : PanelLeads(c.Panels))
+            got += l.Unnamed ? "- " : std::string(LeadName(l.Lead)) + (l.NameRead ? "* " : " ");
+        EXPECT_EQ(got, c.Want);
+    }
+}

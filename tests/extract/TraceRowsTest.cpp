@@ -132,3 +132,30 @@ TEST(TraceRows, ALeadDrawnDenseLeavesItsRowARow)
             ink.Row(y)[x] = 255;
     ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
 }
+
+// A frame ruled round the sheet's edge, its lines holed by impulse noise
+// (single pixels lost, now and then two side by side, every few
+// millimetres): still ruled lines, no rows of traces.
+TEST(TraceRows, AFrameHoledByNoiseIsNoRow)
+{
+    for (const double pxPerMm : Resolutions) {
+        SCOPED_TRACE(pxPerMm);
+        TPlane ink = DrawRows(10, pxPerMm);
+        const int w = ink.Width, h = ink.Height;
+        for (int x = 0; x < w; ++x)
+            ink.Row(0)[x] = ink.Row(h - 1)[x] = 255;
+        for (int y = 0; y < h; ++y)
+            ink.Row(y)[0] = ink.Row(y)[w - 1] = 255;
+        uint32_t seed = 12345;
+        for (const int y : {0, h - 1})
+            for (int x = 0; x < w;) {
+                seed = seed * 1664525u + 1013904223u;
+                x += 3 + int(seed >> 27); // 3 .. 34 pixels on
+                const int hole = (seed >> 8) % 5 == 0 ? 2 : 1;
+                for (int k = 0; k < hole && x + k < w; ++k)
+                    ink.Row(y)[x + k] = 0;
+                x += hole;
+            }
+        ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+    }
+}

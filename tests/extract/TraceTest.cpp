@@ -421,6 +421,56 @@ TEST(Pulse, AThinUprightSteppingAcrossColumnsIsWhole)
     EXPECT_NEAR(p.FallX - p.RiseX, 37, 1);
 }
 
+// A pulse drawn with its uprights on a coloured grid's lines, read from a
+// compressed picture: where each line crosses a stroke, its colour bled
+// into the pen and the ink map lost it across the whole stroke, a gap
+// every millimetre. On the ink the runs came from, the strokes are joined
+// again over breaks a few pixels wide: the pulse stands on its foot, its
+// time origin the falling stroke's middle. Breaks as wide as a third of a
+// millimetre are paper the pen left, not the picture's.
+TEST(Pulse, StrokesBrokenByAGridsBleedAreWhole)
+{
+    struct TCase {
+        int Gap; // pixels lost at each crossing
+        bool Found;
+    } cases[] = {{2, true}, {4, true}, {7, false}};
+    for (const TCase& c : cases) {
+        TPlane ink(160, 300, 0);
+        auto fill = [&](int x0, int x1, int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    ink.Row(y)[x] = 240;
+        };
+        fill(0, 10, 199, 202);   // the baseline before the pulse
+        fill(10, 13, 99, 202);   // rise: 10 mm
+        fill(13, 47, 99, 102);   // top line: 0.2 s at 25 mm/s
+        fill(47, 50, 99, 202);   // fall
+        fill(50, 160, 199, 202); // the trace
+        // The grid's lines every millimetre cross the strokes, its large
+        // squares' lines down the uprights' middles.
+        for (int y = 105; y < 195; y += 10)
+            for (int x : {10, 11, 12, 47, 48, 49})
+                for (int g = 0; g < c.Gap; ++g)
+                    ink.Row(y + g)[x] = 0;
+        for (int x = 15; x < 45; x += 10)
+            for (int y = 99; y < 102; ++y)
+                for (int g = 0; g < c.Gap; ++g)
+                    ink.Row(y)[x + g] = 0;
+        const TInkRuns runs = FindInkRuns(ink);
+
+        const TPulse p = FindPulse(runs, {50, 240, 190, 210}, 0, 160, PxPerMm, PxPerMm, &ink);
+
+        EXPECT_EQ(p.Found, c.Found) << c.Gap << " px";
+        if (c.Found && p.Found) {
+            EXPECT_NEAR(p.FootY, 200.5, 1) << c.Gap << " px";
+            EXPECT_NEAR(p.HeightPx(), 100, 1.5) << c.Gap << " px";
+            EXPECT_NEAR(p.RiseX, 11.5, 0.5) << c.Gap << " px";
+            EXPECT_NEAR(p.FallX, 48.5, 0.5) << c.Gap << " px";
+            EXPECT_NEAR(p.WidthPx(), 37, 0.3) << c.Gap << " px";
+        }
+    }
+}
+
 // A rectangle standing 5 mm above the row's baseline (a box of a
 // photographed grid, a pulse of the row above) comes first along the row:
 // the pulse is the one whose foot stands on the baseline.
