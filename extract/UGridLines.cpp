@@ -269,22 +269,35 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
     enum : uint8_t { Empty, Alone, Along, Beside };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    // Whether pen lies within BesideReach of the line's width [from, to] on
-    // row v or the rows next to it.
+    // The sides of the line's width [from, to] (1 before it, 2 after it)
+    // on which pen lies within BesideReach on row w.
+    auto sidesOn = [&](int w, int from, int to) {
+        int sides = 0;
+        if (w < 0 || w >= vEnd)
+            return sides;
+        for (int d = 1; d <= BesideReach; ++d)
+            for (const int side : {1, 2}) {
+                const int u = side == 1 ? from - d : to + d;
+                if (u < 0 || u >= across)
+                    continue;
+                const size_t i = view.At(u, w);
+                // Another line's ink is no pen beside this one, nor is the
+                // line's own soft edge right beside its width, lighter than
+                // the pen's core.
+                if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
+                    sides |= side;
+            }
+        return sides;
+    };
+    // Whether the pen bridges the line on row v: it lies beside the line
+    // there, or crosses it aslant from one side on the row before to the
+    // other on the row after. Pen on the rows next to v on one side only
+    // is a stroke's edge: the line beside a letter's stroke is no stub of it.
     auto penBeside = [&](int v, int from, int to) {
-        for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
-            for (int d = 1; d <= BesideReach; ++d)
-                for (const int u : {from - d, to + d}) {
-                    if (u < 0 || u >= across)
-                        continue;
-                    const size_t i = view.At(u, w);
-                    // Another line's ink is no pen beside this one, nor is
-                    // the line's own soft edge right beside its width,
-                    // lighter than the pen's core.
-                    if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        return true;
-                }
-        return false;
+        if (sidesOn(v, from, to))
+            return true;
+        const int before = sidesOn(v - 1, from, to), after = sidesOn(v + 1, from, to);
+        return ((before & 1) && (after & 2)) || ((before & 2) && (after & 1));
     };
     for (int v = patch.V0; v < patch.V1; ++v) {
         const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];

@@ -151,8 +151,14 @@ bool PenLostUnderFloor(const TPlane& floored, const TPlane& lattice)
 // and pen alike. Along a vertical line the chart is mostly line (the pen
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
-// tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
+// tenth are the large squares' lines, the middle one a small square's (four
+// lines in five).
+struct TLineColours {
+    TColor Large = clWhite;
+    TColor Small = clWhite;
+};
+
+TLineColours LineColours(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
                   const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
     const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
@@ -201,10 +207,10 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
         lineColours.push_back(RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)));
     }
     if (lineColours.empty())
-        return clWhite;
+        return {};
     auto darkness = [](TColor col) { return std::max({RedOf(col), GreenOf(col), BlueOf(col)}) + std::min({RedOf(col), GreenOf(col), BlueOf(col)}); };
     std::sort(lineColours.begin(), lineColours.end(), [&](TColor x, TColor y) { return darkness(x) < darkness(y); });
-    return lineColours[lineColours.size() / 10];
+    return {lineColours[lineColours.size() / 10], lineColours[lineColours.size() / 2]};
 }
 
 } // namespace
@@ -289,6 +295,7 @@ TPaper FindPaper(const TBitmap& source)
     const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
     const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
+    TLineColours lines;
     if (gridFound) {
         paper.GridFound = true;
         paper.PxPerMmX = columns.SmallPitch * grid.Scale;
@@ -297,11 +304,12 @@ TPaper FindPaper(const TBitmap& source)
         TSheetTurn mapTurn = TurnOf(degrees, printed.Width, printed.Height, outMapW, outMapH);
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
-        paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
-                                      double(down.Values.size()) / down.BinsPerPixel / 2);
+        lines = LineColours(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
+                            double(down.Values.size()) / down.BinsPerPixel / 2);
+        paper.GridColour = lines.Large;
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    const TInkRule gridKept = InkRuleFor(paper.GridFound, paper.GridColour, true);
+    const TInkRule gridKept = GridKeptRuleFor(lines.Large, lines.Small);
     TPlane ink = ChartInk(maps, shade, rule);
     // A pen whose core hardly clears the grid's floor is about as dark as
     // the grid: it is read again with the grid left in, for its pattern to
