@@ -5,6 +5,7 @@
 #include "UGridLines.h"
 #include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkCrossings.h"
 #include "UInkDust.h"
 #include "UInkRuns.h"
 #include "UMedian.h"
@@ -20,6 +21,10 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
+// The most rows a compressed picture's colour takes out of a stroke where
+// a grid's line crosses it: colour kept for blocks of two pixels, smeared
+// over a pixel or two beyond.
+constexpr int CrossingPx = 4;
 // The ink of a pen's core that stands clear of the grid's floor: half the
 // full darkness.
 constexpr double FaintPenLevel = 128;
@@ -293,6 +298,8 @@ TPaper FindPaper(const TBitmap& source)
     if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
         ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
     RemoveDust(ink);
+    if (paper.GridFound)
+        JoinAcrossLines(ink, maps, shade, uint8_t(std::lround(PenLevelOf(ink) / 2)), CrossingPx);
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
     if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
