@@ -180,10 +180,13 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
     const int drift = std::clamp(reach / 2, 1, 2);
     std::vector<int> spreads[2];
     int lines = 0;
-    for (int k = k0; first + k * pitch < patch.U1; ++k) {
+    // A line the picture's edge cuts through belongs to the patch at that
+    // edge: its part on the picture is still the line's.
+    const int before = patch.U0 == 0 ? reach : 0, beyond = patch.U1 == view.U(ink) ? reach : 0;
+    for (int k = k0 - 1; first + k * pitch < patch.U1 + beyond; ++k) {
         const int at = int(std::floor(first + k * pitch)), large = isLarge(k);
         int from = std::max(c0, at + lo[large]), to = std::min(c1 - 1, at + hi[large]);
-        if (at < patch.U0 || from > to)
+        if (at < patch.U0 - before || from > to)
             continue;
         // A line bent or bolder than its kind takes in the columns beside
         // it that hold ink all along the patch, as the line does.
@@ -236,8 +239,21 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
 struct TFamilyWindows {
     TView View;
     TPatch Patch;
-    std::vector<TLinePlace> Windows;
+    std::vector<TLinePlace> Windows[2]; // the small squares' lines, the large ones'
 };
+
+// The ink across a line's width and a pixel beyond it on either side, on
+// row v along it; beyond it, not where another line crosses.
+int InkAcross(const TPlane& ink, const std::vector<uint8_t>& marks, const TView& view, int from, int to, int v)
+{
+    int sum = 0;
+    for (int u = from; u <= to; ++u)
+        sum += ink.Pixels[view.At(u, v)];
+    for (const int u : {from - 1, to + 1})
+        if (u >= 0 && u < view.U(ink) && !(marks[view.At(u, v)] & OnLine))
+            sum += ink.Pixels[view.At(u, v)];
+    return sum;
+}
 
 struct TFamilyLines {
     TView View;
@@ -248,20 +264,23 @@ struct TFamilyLines {
 // Along one line's place: the ink within its width that has no pen beside
 // it is the line's, unless it is the pen running into the line for a little.
 void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view, const TPatch& patch,
-              const TLinePlace& place, uint8_t level, int penAlong)
+              const TLinePlace& place, uint8_t level, int penAlong, int lineInk, int alongAtLeast)
 {
     const std::vector<uint8_t> stretchOf = StretchesOf(patch);
     const uint8_t penCore = uint8_t(std::min(255, 2 * level));
     const int across = view.U(ink);
-    enum : uint8_t { Empty, Alone, Beside };
+    // Beside holds the sides the pen lies on: 1 before the line, 2 after.
+    enum : uint8_t { Empty, Alone, Along, Beside = 0x10, BothSides = 3 };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    // Whether pen lies within BesideReach of the line's width [from, to] on
-    // row v or the rows next to it.
+    // The sides of the line's width [from, to] on which pen lies within
+    // BesideReach on row v or the rows next to it.
     auto penBeside = [&](int v, int from, int to) {
+        uint8_t sides = 0;
         for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
             for (int d = 1; d <= BesideReach; ++d)
-                for (const int u : {from - d, to + d}) {
+                for (const int side : {1, 2}) {
+                    const int u = side == 1 ? from - d : to + d;
                     if (u < 0 || u >= across)
                         continue;
                     const size_t i = view.At(u, w);
@@ -269,19 +288,38 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
                     // the line's own soft edge right beside its width,
                     // lighter than the pen's core.
                     if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        return true;
+                        sides |= uint8_t(side);
                 }
-        return false;
+        return sides;
     };
     for (int v = patch.V0; v < patch.V1; ++v) {
         const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
         bool inked = false;
         for (int u = from; u <= to && !inked; ++u)
             inked = ink.Pixels[view.At(u, v)] >= level;
-        if (inked)
-            kind[size_t(v - patch.V0)] = penBeside(v, from, to) ? Beside : Alone;
+        // The pen running along the line, wider or darker than it, holds
+        // more ink across it than the line's own by at least a pixel of
+        // the pen's edge.
+        if (inked) {
+            const uint8_t sides = penBeside(v, from, to);
+            const bool along = !sides && InkAcross(ink, marks, view, from, to, v) > lineInk + level;
+            kind[size_t(v - patch.V0)] = sides ? uint8_t(Beside | sides) : uint8_t(along ? Along : Alone);
+        }
     }
     const int n = patch.V1 - patch.V0;
+    // It does so for longer than another line's crossing is wide, where
+    // the lines' own print may thicken.
+    for (int a = 0; a < n;) {
+        if (kind[size_t(a)] != Along) {
+            ++a;
+            continue;
+        }
+        int b = a;
+        while (b < n && kind[size_t(b)] == Along)
+            ++b;
+        std::fill(kind.begin() + a, kind.begin() + b, b - a > alongAtLeast ? uint8_t(Beside | BothSides) : uint8_t(Alone));
+        a = b;
+    }
     for (int a = 0; a < n;) {
         if (kind[size_t(a)] != Alone) {
             ++a;
@@ -290,11 +328,13 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         int b = a;
         while (b < n && kind[size_t(b)] == Alone)
             ++b;
-        // The pen runs into a line's place for a little (a wave's tip, a steep
-        // stroke crossing it); what lies there alone or follows the line
-        // further is the line's own ink, even where the pen lies along it.
-        const bool touchesPen = (a > 0 && kind[size_t(a - 1)] == Beside) || (b < n && kind[size_t(b)] == Beside);
-        if (!touchesPen || b - a > penAlong)
+        // The pen runs into a line's place for a little and back (a wave's
+        // tip): it lies on one side of the line where it meets the run.
+        // What lies there alone, follows the line further or joins strokes
+        // that cross the line (a letter's) is the line's own ink.
+        auto oneSided = [&](int i) { return i >= 0 && i < n && (kind[size_t(i)] & Beside) && (kind[size_t(i)] & BothSides) != BothSides; };
+        const bool tip = oneSided(a - 1) || oneSided(b);
+        if (!tip || b - a > penAlong)
             for (int v = patch.V0 + a; v < patch.V0 + b; ++v) {
                 const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
                 for (int u = from; u <= to; ++u)
@@ -349,25 +389,65 @@ void EraseGridLines(TPlane& ink, double pxPerMmX, double pxPerMmY)
         TFamilyWindows w{f.View, f.Patch, {}};
         for (int large = 0; large < 2; ++large)
             if (2 * inked[f.View.Vertical][large] >= placed[f.View.Vertical])
-                w.Windows.insert(w.Windows.end(), f.Lines.Places[large].begin(), f.Lines.Places[large].end());
+                w.Windows[large] = f.Lines.Places[large];
         cleared.push_back(std::move(w));
     }
     std::vector<uint8_t> marks(ink.Pixels.size(), 0);
+    // Each kind of line's own ink across it, per family: what the rows of
+    // its places hold where they are inked, mostly line (the pen crosses
+    // lines briefly and runs along few of them).
+    int lineInk[2][2] = {{0, 0}, {0, 0}};
+    std::vector<int> across[2][2];
     for (const TFamilyWindows& f : cleared) {
         const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
-        for (const TLinePlace& place : f.Windows)
-            for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
-                const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
-                for (int u = from; u <= to; ++u)
-                    marks[f.View.At(u, v)] |= OnLine;
-            }
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Windows[large])
+                for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
+                    const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
+                    for (int u = from; u <= to; ++u)
+                        marks[f.View.At(u, v)] |= OnLine;
+                }
     }
     for (const TFamilyWindows& f : cleared) {
+        const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Windows[large])
+                for (int v = f.Patch.V0; v < f.Patch.V1; v += 4) {
+                    const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
+                    bool lineInked = false;
+                    for (int u = from; u <= to; ++u)
+                        lineInked = lineInked || ink.Pixels[f.View.At(u, v)] >= level;
+                    if (lineInked)
+                        across[f.View.Vertical][large].push_back(InkAcross(ink, marks, f.View, from, to, v));
+                }
+    }
+    for (int vertical = 0; vertical < 2; ++vertical)
+        for (int large = 0; large < 2; ++large)
+            lineInk[vertical][large] = MedianOf(std::move(across[vertical][large]));
+    for (const TFamilyWindows& f : cleared) {
         const int penAlong = std::max(1, int(std::lround(PenAlongLineMm * (f.View.Vertical ? pxPerMmY : pxPerMmX))));
-        for (const TLinePlace& place : f.Windows)
-            MarkLine(ink, marks, f.View, f.Patch, place, level, penAlong);
+        // The widest a crossing line may be: a third of its pitch.
+        const int crossing = std::max(1, int((f.View.Vertical ? pxPerMmY : pxPerMmX) / 3));
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Windows[large])
+                MarkLine(ink, marks, f.View, f.Patch, place, level, penAlong, lineInk[f.View.Vertical][large],
+                         crossing);
     }
     for (size_t i = 0; i < marks.size(); ++i)
         if (marks[i] & Erased)
             ink.Pixels[i] = 0;
+    // What is fainter than the pen's core on any line's place, of either
+    // kind, is the line's: the soft edge of a line taken out, or lines too
+    // faint to be inked whose ink would otherwise weigh as pen.
+    for (const TFamilyLines& f : found) {
+        const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Lines.Places[large])
+                for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
+                    const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
+                    for (int u = from; u <= to; ++u)
+                        if (uint8_t& p = ink.Pixels[f.View.At(u, v)]; p < level)
+                            p = 0;
+                }
+    }
 }

@@ -147,7 +147,7 @@ TPlane StraightenSlant(const TPlane& plane, const TSheetTurn& turn, int width, i
 
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height)
 {
-    if (turn.P != 0 || turn.Q != 0)
+    if (turn.P != 0 || turn.Q != 0 || turn.Shear != 0)
         return StraightenSlant(plane, turn, width, height);
     TPlane out(width, height);
     const double a = turn.Degrees * std::numbers::pi / 180;
