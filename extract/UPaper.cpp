@@ -5,6 +5,7 @@
 #include "UGridLines.h"
 #include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkCrossings.h"
 #include "UInkDust.h"
 #include "UInkRuns.h"
 #include "UMedian.h"
@@ -31,6 +32,10 @@ TPointD Unturn(const TSheetTurn& turn, double u, double v)
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
+// The most rows a compressed picture's colour takes out of a stroke where
+// a grid's line crosses it: colour kept for blocks of two pixels, smeared
+// over a pixel or two beyond.
+constexpr int CrossingPx = 4;
 // The ink of a pen's core that stands clear of the grid's floor: half the
 // full darkness.
 constexpr double FaintPenLevel = 128;
@@ -340,6 +345,8 @@ TPaper FindPaper(const TBitmap& source)
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
     auto onSheet = [&](TPlane plane) {
         RemoveDust(plane);
+        if (paper.GridFound)
+            JoinAcrossLines(plane, maps, shade, uint8_t(std::lround(PenLevelOf(plane) / 2)), CrossingPx);
         if (!level)
             plane = Straighten(plane, paper.Turn, outWidth, outHeight);
         if (paper.GridFound)
