@@ -126,9 +126,10 @@ struct TScale {
 TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TExtractOptions& options,
                double provisional)
 {
+    // A pulse cut by the picture's edge gives neither its height nor its width.
     std::vector<double> heights, widths;
     for (const TRowWork& r : rows)
-        if (r.Pulse.Found) {
+        if (r.Pulse.Found && !r.Pulse.Cut) {
             heights.push_back(r.Pulse.HeightPx());
             widths.push_back(r.Pulse.WidthPx());
         }
@@ -226,7 +227,7 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
     }
     for (TRowWork& w : rows) {
         w.Points = TracePoints(w.Taken, paper.Ink, runs, pen);
-        w.ZeroY = w.Pulse.Found ? w.Pulse.FootY : w.Row.Y;
+        w.ZeroY = w.Pulse.Found && !w.Pulse.Cut ? w.Pulse.FootY : w.Row.Y;
         if (!w.Points.empty()) {
             w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : TraceStartX(w.Taken, paper.Ink, runs, pen);
             w.EndX = std::floor(w.Points.back().X) + 1;
@@ -372,6 +373,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
             foot = std::min(foot, PulseFootShare * (rows[k + 1].Row.Y - y));
         window.FootAbove = y - foot;
         window.FootBelow = y + foot;
+        window.PictureLeft = PictureEdgeAt(paper.Turn, 0, chart.Height(), y);
         rows[k].Pulse = FindPulse(runs, window, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);

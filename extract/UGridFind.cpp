@@ -14,7 +14,9 @@
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-constexpr double MaxTurnDegrees = 12;
+// A square grid looks the same turned by a right angle: its turn is known
+// within ±45° only, and a sheet may lie at any turn within that.
+constexpr double MaxTurnDegrees = 45;
 // A photo's slant changes the sheet's scale by at most this share between
 // the picture's centre and its edge, and is taken when it makes the grid's
 // lines this much more regular than none.

@@ -9,7 +9,7 @@
 // 0 paper .. 255 fully printed, on the reduced map.
 TPlane PrintedMap(const TPlane& minChannel, const class TPaperLight& lightMin, int scale);
 
-// The sheet's turn in degrees, anticlockwise positive as seen, within ±12°.
+// The sheet's turn in degrees, anticlockwise positive as seen, within ±45°.
 // Grid lines, trace baselines and text lines all run along the sheet's axes.
 double FindTurn(const TPlane& printed);
 

@@ -5,6 +5,7 @@
 #include "UGridLines.h"
 #include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkCrossings.h"
 #include "UInkDust.h"
 #include "UInkRuns.h"
 #include "UMedian.h"
@@ -31,6 +32,10 @@ TPointD Unturn(const TSheetTurn& turn, double u, double v)
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
+// The most rows a compressed picture's colour takes out of a stroke where
+// a grid's line crosses it: colour kept for blocks of two pixels, smeared
+// over a pixel or two beyond.
+constexpr int CrossingPx = 4;
 // The ink of a pen's core that stands clear of the grid's floor: half the
 // full darkness.
 constexpr double FaintPenLevel = 128;
@@ -163,8 +168,14 @@ bool PenLostUnderFloor(const TPlane& floored, const TPlane& lattice)
 // and pen alike. Along a vertical line the chart is mostly line (the pen
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
-// tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
+// tenth are the large squares' lines, the middle one a small square's (four
+// lines in five).
+struct TLineColours {
+    TColor Large = clWhite;
+    TColor Small = clWhite;
+};
+
+TLineColours LineColours(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
                   const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
     const double cx = grid.Printed.Width / 2.0, cy = grid.Printed.Height / 2.0;
@@ -212,10 +223,10 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
         lineColours.push_back(RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)));
     }
     if (lineColours.empty())
-        return clWhite;
+        return {};
     auto darkness = [](TColor col) { return std::max({RedOf(col), GreenOf(col), BlueOf(col)}) + std::min({RedOf(col), GreenOf(col), BlueOf(col)}); };
     std::sort(lineColours.begin(), lineColours.end(), [&](TColor x, TColor y) { return darkness(x) < darkness(y); });
-    return lineColours[lineColours.size() / 10];
+    return {lineColours[lineColours.size() / 10], lineColours[lineColours.size() / 2]};
 }
 
 } // namespace
@@ -309,6 +320,7 @@ TPaper FindPaper(const TBitmap& source)
     const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
     const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
+    TLineColours lines;
     if (gridFound) {
         paper.GridFound = true;
         paper.PxPerMmX = columns.SmallPitch * grid.Scale;
@@ -318,11 +330,12 @@ TPaper FindPaper(const TBitmap& source)
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
         mapTurn.Shear = shear;
-        paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
-                                      double(down.Values.size()) / down.BinsPerPixel / 2);
+        lines = LineColours(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
+                            double(down.Values.size()) / down.BinsPerPixel / 2);
+        paper.GridColour = lines.Large;
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    const TInkRule gridKept = InkRuleFor(paper.GridFound, paper.GridColour, true);
+    const TInkRule gridKept = GridKeptRuleFor(lines.Large, lines.Small);
     TPlane ink = ChartInk(maps, shade, rule);
     // A pen whose core hardly clears the grid's floor is about as dark as
     // the grid: it is read again with the grid left in, for its pattern to
@@ -339,6 +352,8 @@ TPaper FindPaper(const TBitmap& source)
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
     auto onSheet = [&](TPlane plane) {
         RemoveDust(plane);
+        if (paper.GridFound)
+            JoinAcrossLines(plane, maps, shade, uint8_t(std::lround(PenLevelOf(plane) / 2)), CrossingPx);
         if (!level)
             plane = Straighten(plane, paper.Turn, outWidth, outHeight);
         if (paper.GridFound)

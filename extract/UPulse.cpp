@@ -38,6 +38,9 @@ constexpr int32_t DustPx = 1;
 constexpr double MaxSlantMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
+// What the picture's edge left of a cut pulse shows at least this much of
+// its top line, flat where a wave's crest is round.
+constexpr double CutTopMm = 0.5;
 // The widest break a compressed picture leaves in a stroke where a coloured
 // grid's colour bleeds into the pen: its colour is kept for blocks of two
 // pixels, smeared over a pixel or two beyond, so a grid line's crossing or
@@ -236,6 +239,32 @@ TColumnSpan SearchSpan(bool atEnd, int left, int right, int width, double pxPerM
     return {std::max(0, atEnd ? right - reach : left - slack), std::min(width, atEnd ? right + slack : left + reach)};
 }
 
+// A pulse whose rise the picture's edge cut off: the first upright within a
+// pulse's width of the edge, a top line running to it from the edge.
+std::optional<TPulse> CutPulse(const TInkRuns& runs, const TPulseWindow& window, double pxPerMmX, double pxPerMmY)
+{
+    const double edge = std::max(0.0, window.PictureLeft);
+    const int from = int(std::ceil(edge));
+    const int to = std::min(runs.Width, from + int(std::lround(MaxWidthMm * pxPerMmX)));
+    const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
+    const int slant = std::max(2, int(std::lround(MaxSlantMm * pxPerMmX)));
+    const std::vector<TUpright> ups = Uprights(runs, from, to, window.Above, window.Below, MinUprightMm * pxPerMmY,
+                                               SameTopMm * pxPerMmY, join, slant);
+    if (ups.empty() || ups.front().Left - from < CutTopMm * pxPerMmX)
+        return std::nullopt;
+    const TUpright& fall = ups.front();
+    // The rise at the edge, as tall as the fall: the rectangle's inside and
+    // its top line are checked as a whole pulse's.
+    const TUpright rise{double(from), from, from, fall.Top, fall.Bottom};
+    std::optional<TPulse> p = Rectangle(runs, nullptr, rise, fall, pxPerMmY);
+    if (!p || p->FootY < window.FootAbove || p->FootY > window.FootBelow)
+        return std::nullopt;
+    p->Cut = true;
+    p->RiseX = edge;
+    p->Left = from;
+    return p;
+}
+
 TPulse PulseOn(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
                double pxPerMmY, const TPlane* ink)
 {
@@ -246,6 +275,11 @@ TPulse PulseOn(const TInkRuns& runs, const TPulseWindow& window, int left, int r
     const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
     // The start of the row first: most printers put the pulse there.
     for (const bool atEnd : {false, true}) {
+        if (atEnd) {
+            std::optional<TPulse> cut = CutPulse(runs, window, pxPerMmX, pxPerMmY);
+            if (cut)
+                return *cut;
+        }
         const TColumnSpan span = SearchSpan(atEnd, left, right, runs.Width, pxPerMmX);
         const std::vector<TUpright> ups = Uprights(runs, span.From, span.To, above, below, minLength, same, join, slant);
         for (size_t i = 0; i < ups.size(); ++i)

@@ -205,7 +205,9 @@ TBitmap PictureColumns(const TBitmap& picture, int32_t from, int32_t to)
 // sheet, a photo): the columns keep their 2.5 s, a column ends at the
 // picture's edge, and each lead as far as it is printed is the drawn one;
 // beyond the edge the leads are not printed, not held or stretched. Cut at
-// the left, the pulses go with it, and the record ends where the rows do.
+// the left, the pulses go with it, and the record ends where the rows do;
+// cut through the pulses, their falls still mark time 0, though the rows
+// run to the picture's right edge too.
 TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
 {
     TLeadChartSettings settings;
@@ -222,9 +224,9 @@ TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
     struct TCut {
         double FromS, ToS; // 0 and 10: the picture's own edge
     };
-    for (const TCut c : {TCut{0, 8.5}, TCut{1.3, 10}}) {
+    for (const TCut c : {TCut{0, 8.5}, TCut{1.3, 10}, TCut{-0.1, 8.5}}) {
         SCOPED_TRACE(std::to_string(c.FromS) + " to " + std::to_string(c.ToS));
-        const int32_t from = c.FromS > 0 ? columnAt(c.FromS) : 0;
+        const int32_t from = c.FromS != 0 ? columnAt(c.FromS) : 0;
         const int32_t to = c.ToS < 10 ? columnAt(c.ToS) : chart.Picture.Width();
         const TExtraction e = ExtractLeads(PictureColumns(chart.Picture, from, to));
         ASSERT_EQ(e.Layout, "3x4");

@@ -628,3 +628,42 @@ TEST(TracePoints, AThinPensUprightsReachTheirTips)
     for (int x : {0, 59})
         EXPECT_GE(chosen[size_t(x)], 0) << x;
 }
+
+// A row whose pulse the picture's edge cut through: its top line runs from
+// the edge to its fall, which still marks the row's time 0; its width is
+// not the pulse's. The crest of a wave cut at the edge, round where a
+// pulse's top is flat, and an upright standing apart from the edge are no
+// such pulse.
+TEST(Pulse, APulseCutByThePicturesEdgeGivesItsFall)
+{
+    struct TCase {
+        const char* What;
+        int TopFrom; // where the top line begins
+        int FallAt;  // the falling upright's first column
+        bool Found;
+    };
+    const TCase cases[] = {{"cut through its top", 0, 20, true},
+                           {"a crest at the edge", 0, 2, false},
+                           {"an upright off the edge", 12, 20, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::vector<TColumnRun>> columns(120);
+        for (int x = c.TopFrom; x < c.FallAt; ++x)
+            columns[size_t(x)].push_back({99, 102});
+        for (int x = c.FallAt; x < c.FallAt + 2; ++x)
+            columns[size_t(x)].push_back({99, 202});
+        Flat(columns, c.FallAt + 2, 120, 200);
+        const TInkRuns runs = Sheet(columns, 300);
+        TPulseWindow window{50, 240};
+        window.PictureLeft = 0;
+
+        const TPulse p = FindPulse(runs, window, c.TopFrom, 120, PxPerMm, PxPerMm);
+
+        EXPECT_EQ(p.Found, c.Found);
+        if (c.Found) {
+            EXPECT_TRUE(p.Cut);
+            EXPECT_FALSE(p.AtEnd);
+            EXPECT_EQ(p.FallX, c.FallAt + 1);
+        }
+    }
+}
