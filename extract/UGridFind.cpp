@@ -342,6 +342,19 @@ TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int sca
 
 namespace {
 
+// Dots of `map` measured from the whole pixel at (or just before) its
+// centre: unturned, every dot then falls on one bin of the profiles,
+// whatever the map's size. An odd width put them all between two bins, and
+// a slight turn that spread them out gathered them more sharply.
+void OnWholePixels(std::vector<TDot>& dots, const TPlane& map)
+{
+    const float dx = map.Width / 2.f - float(map.Width / 2), dy = map.Height / 2.f - float(map.Height / 2);
+    for (TDot& d : dots) {
+        d.X += dx;
+        d.Y += dy;
+    }
+}
+
 double TurnOf(const TPlane& printed, bool levelOnly)
 {
     if (printed.Width < 16 || printed.Height < 16)
@@ -354,9 +367,11 @@ double TurnOf(const TPlane& printed, bool levelOnly)
     std::vector<TDot> dots = PrintedDots(small, 16, 6000);
     if (dots.size() < 50)
         return 0;
+    OnWholePixels(dots, small);
     double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.4, std::hypot(small.Width, small.Height) / 2, levelOnly);
     const TPlane half = Reduce(printed, 2);
     dots = PrintedDots(half, 24, 25000);
+    OnWholePixels(dots, half);
     const double halfDiagonal = std::hypot(half.Width, half.Height) / 2;
     turn = BestTurnNear(dots, turn, 0.5, 0.1, halfDiagonal, levelOnly);
     turn = BestTurnNear(dots, turn, 0.1, 0.02, halfDiagonal, levelOnly);
