@@ -85,11 +85,13 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
 // from the sheet's centre, p and q such that the scale changes by SlantX and
 // SlantY of itself between the centre and the picture's sides. The centre
 // keeps the sheet's scale, and its level lines stay level there, the upright
-// ones lean by Lean: a homography of all eight of its parameters.
+// ones lean by Lean: a homography of all eight of its parameters. Beyond
+// the sheet the picture shows the table it lies on, white or dark.
 struct TView {
     double SlantX = 0;
     double SlantY = 0;
     double Lean = 0;
+    uint8_t Ground = 255;
 };
 
 TBitmap SeenAs(const TBitmap& sheet, const TView& view)
@@ -105,7 +107,7 @@ TBitmap SeenAs(const TBitmap& sheet, const TView& view)
             const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
             for (int c = 0; c < 3; ++c) {
                 if (ix < 0 || iy < 0 || ix + 1 >= w || iy + 1 >= h) {
-                    out[3 * x + c] = 255;
+                    out[3 * x + c] = view.Ground;
                     continue;
                 }
                 const double fx = sx - ix, fy = sy - iy;
@@ -342,6 +344,10 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         // for both families, the time scale was off by per cents.
         TCase{"SeenAtASlantOffItsAxis", [](TSettings&, THeart&) {}, 16.5, 10, TScaleSource::Pulse, std::nullopt, 0,
               TView{-0.03, 0.04, 0.025}},
+        // The same on a dark table: the sheet's edges, the strongest lines
+        // in the picture, lean apart from both families of the grid.
+        TCase{"SeenAtASlantOnADarkTable", [](TSettings&, THeart&) {}, 16, 10, TScaleSource::Pulse, std::nullopt, 0,
+              TView{-0.03, 0.04, 0.025, 40}},
         // A faint print copied in grey: the red grid's large lines turn as
         // dark as the pen, and only their pattern tells them from it.
         TCase{"GreyCopyOfAFaintPrint", [](TSettings& s, THeart&) { s.InkDarkness = 0.5; }, 13.5, 10,
