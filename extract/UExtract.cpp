@@ -126,11 +126,14 @@ struct TScale {
 TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TExtractOptions& options,
                double provisional)
 {
+    // A pulse cut by the picture's edge shows its height, not its width.
     std::vector<double> heights, widths;
+    std::vector<bool> cut;
     for (const TRowWork& r : rows)
         if (r.Pulse.Found) {
             heights.push_back(r.Pulse.HeightPx());
             widths.push_back(r.Pulse.WidthPx());
+            cut.push_back(r.Pulse.Cut);
         }
     TScale s;
     if (paper.GridFound) {
@@ -143,7 +146,8 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
             gains.push_back(gain);
             if (UsualNear(gain, UsualGains, GainUsualShare)) {
                 usualGains.push_back(gain);
-                usualWidths.push_back(widths[i]);
+                if (!cut[i])
+                    usualWidths.push_back(widths[i]);
             }
         }
         if (usualGains.empty()) {
@@ -155,7 +159,7 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
             // A pulse of no usual width is a printer's own shape, not a speed.
             const double speed = MedianOf(usualWidths) / s.PxPerMmX / PulseS;
             const double snapped = Snap(speed, UsualSpeeds, SpeedSnap);
-            if (snapped != speed) {
+            if (!usualWidths.empty() && snapped != speed) {
                 s.Speed = snapped;
                 s.SpeedSource = TScaleSource::Pulse;
             }
@@ -165,7 +169,11 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
             RaiseError(Msg::NoGridFound);
         // The pulse is the scale: its height is 1 mV, its width 0.2 s.
         s.PxPerMmY = MedianOf(heights) / PulseMv / DefaultGain;
-        s.PxPerMmX = MedianOf(widths) / PulseS / DefaultSpeed;
+        std::vector<double> whole;
+        for (size_t i = 0; i < widths.size(); ++i)
+            if (!cut[i])
+                whole.push_back(widths[i]);
+        s.PxPerMmX = whole.empty() ? 0 : MedianOf(whole) / PulseS / DefaultSpeed;
         if (s.PxPerMmX <= 0 || std::abs(s.PxPerMmX / provisional - 1) > 4)
             s.PxPerMmX = s.PxPerMmY;
         s.GainSource = s.SpeedSource = TScaleSource::Pulse;
@@ -372,6 +380,7 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
             foot = std::min(foot, PulseFootShare * (rows[k + 1].Row.Y - y));
         window.FootAbove = y - foot;
         window.FootBelow = y + foot;
+        window.PictureLeft = PictureEdgeAt(paper.Turn, 0, chart.Height(), y);
         rows[k].Pulse = FindPulse(runs, window, rows[k].Row.Left, rows[k].Row.Right, sx, sy, &paper.Ink);
     }
     const TScale scale = ScaleOf(paper, rows, options, provisional);

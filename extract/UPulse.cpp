@@ -37,6 +37,9 @@ constexpr int32_t DustPx = 1;
 constexpr double MaxSlantMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
+// The straightened sheet's first columns that may still be blank at the
+// picture's edge.
+constexpr int EdgeColumns = 2;
 
 struct TUpright {
     double X = 0; // centre
@@ -152,16 +155,17 @@ std::optional<TPointD> InkCentre(const TPlane& ink, int left, int right, int top
 }
 
 // The rectangle between two uprights, if it is one: the top line joins
-// them, the inside is empty.
-std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const TUpright& rise, const TUpright& fall,
-                                double pxPerMmY)
+// them, the inside is empty. Without a rise (a pulse cut by the picture's
+// left edge), the top line runs at `lineTop` from column `edge` to the fall.
+std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const TUpright* rise, const TUpright& fall,
+                                int edge, int32_t lineTop, double pxPerMmY)
 {
-    const int from = rise.Right, to = fall.Left;
+    const int from = rise ? rise->Right : edge, to = fall.Left;
     if (to <= from)
         return std::nullopt;
     const double same = SameTopMm * pxPerMmY;
-    const int32_t top = std::min(rise.Top, fall.Top);
-    const int32_t foot = rise.Bottom;
+    const int32_t top = rise ? std::min(rise->Top, fall.Top) : lineTop;
+    const int32_t foot = rise ? rise->Bottom : fall.Bottom;
     int onTop = 0, inside = 0;
     std::vector<double> centres, pens;
     for (int x = from; x < to; ++x) {
@@ -197,20 +201,21 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     }
     TPulse p;
     p.Found = true;
-    p.RiseX = rise.X;
+    p.Cut = !rise;
+    p.RiseX = rise ? rise->X : edge;
     p.FallX = fall.X;
     p.TopY = MedianInPlace(centres);
     p.FootY = foot - MedianInPlace(pens) / 2;
-    p.Left = rise.Left;
+    p.Left = rise ? rise->Left : edge;
     p.Right = right;
-    if (ink) {
+    if (ink && rise) {
         // The width and height to a fraction of a pixel: on a sheet without
         // a grid they are its scale, and a pixel is a per cent of them. The
         // uprights are measured on their middle half, the top line between
         // the uprights' reach, each with a pixel beside it for its grey edge.
         const int h = foot - top, margin = std::max(1, int(pens.empty() ? 1 : MedianInPlace(pens)));
         const int upTop = top + h / 4, upBottom = foot - h / 4;
-        const auto r = InkCentre(*ink, rise.Left - 1, rise.Right + 1, upTop, upBottom);
+        const auto r = InkCentre(*ink, rise->Left - 1, rise->Right + 1, upTop, upBottom);
         const auto f = InkCentre(*ink, fall.Left - 1, fall.Right + 1, upTop, upBottom);
         const auto t = InkCentre(*ink, from + margin, to - margin, int(std::floor(p.TopY)) - 2 * margin,
                                  int(std::ceil(p.TopY)) + 2 * margin + 1);
@@ -245,12 +250,38 @@ TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int
                     continue;
                 // A rectangle standing off the row's baseline is another
                 // thing's (a box of the grid, the next row's pulse).
-                std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY);
+                std::optional<TPulse> p = Rectangle(runs, ink, &ups[i], ups[j], 0, 0, pxPerMmY);
                 if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow) {
                     p->AtEnd = atEnd;
                     return *p;
                 }
             }
+        // A row running from the picture's left edge may begin with the
+        // end of its pulse: a top line from the edge, narrower than a whole
+        // pulse, and the fall reaching up to it (its upper part may be faint,
+        // as the pen speeds down). The line starts at the picture's first
+        // columns, where the straightened sheet's ink begins.
+        if (atEnd || !std::isfinite(window.PictureLeft))
+            continue;
+        const int edge = std::max(0, int(std::ceil(window.PictureLeft)));
+        for (const TUpright& fall : ups) {
+            if (fall.Left <= edge + EdgeColumns || fall.Left - edge > maxWidth)
+                continue;
+            for (int x = edge; x < edge + EdgeColumns; ++x)
+                for (const TColumnRun& line : runs.Column(x)) {
+                    if (line.Length() > MaxLineMm * pxPerMmY || line.Top >= fall.Bottom - minLength)
+                        continue;
+                    bool reaches = false;
+                    for (int f = fall.Left; f < fall.Right; ++f)
+                        for (const TColumnRun& r : runs.Column(f))
+                            reaches = reaches || (r.ReachTop() <= line.Top + same && r.Bottom >= fall.Bottom);
+                    if (!reaches)
+                        continue;
+                    std::optional<TPulse> p = Rectangle(runs, ink, nullptr, fall, x, line.Top, pxPerMmY);
+                    if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow)
+                        return *p;
+                }
+        }
     }
     return {};
 }

@@ -21,6 +21,9 @@ struct TPulse {
     // a pixel; 0 where not measured. (The row's time still starts at FallX,
     // where its trace's columns start.)
     double FineWidth = 0;
+    // The pulse runs off the picture's left edge: only its top line and fall
+    // are seen, so its width (RiseX is the edge) says nothing of the speed.
+    bool Cut = false;
     double HeightPx() const { return FootY - TopY; }
     double WidthPx() const { return FineWidth > 0 ? FineWidth : FallX - RiseX; }
 };
@@ -32,6 +35,9 @@ struct TPulseWindow {
     double Below = 0;
     double FootAbove = -INFINITY;
     double FootBelow = INFINITY;
+    // Where the picture begins along the row: a pulse before the trace may
+    // be cut there, its top line running on to the edge.
+    double PictureLeft = -INFINITY;
 };
 
 // The pulse of a row whose ink spans columns [left, right), within the

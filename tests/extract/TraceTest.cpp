@@ -452,6 +452,49 @@ TEST(Pulse, ARectangleOffTheBaselineIsNotThePulse)
     EXPECT_NEAR(p.RiseX, 61.5, 1);
 }
 
+// A row running from the picture's left edge that begins with the end of
+// its pulse: the top line from the edge, the fall (its upper part faint)
+// standing on the baseline. It is the pulse, cut, where the picture's edge
+// is known; a level line from the edge with no fall is none, nor is the
+// cut pulse where the edge is not known.
+TEST(Pulse, APulseCutByThePicturesEdge)
+{
+    struct TCase {
+        const char* What;
+        bool Fall;
+        double PictureLeft;
+        bool Found;
+    } cases[] = {
+        {"top line and fall", true, 0, true},
+        {"a level line from the edge", false, 0, false},
+        {"the edge not known", true, -INFINITY, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::vector<TColumnRun>> columns(120);
+        for (int x = 1; x < 12; ++x)
+            columns[size_t(x)].push_back({99, 102}); // the top line, column 0 blank
+        if (c.Fall)
+            for (int x = 12; x < 14; ++x)
+                columns[size_t(x)].push_back({130, 202, 31, 0}); // faint from 99 down to 130
+        else
+            columns[12].push_back({99, 102});
+        Flat(columns, 14, 120, 200);
+        const TInkRuns runs = Sheet(columns, 300);
+        TPulseWindow window{50, 240};
+        window.PictureLeft = c.PictureLeft;
+
+        const TPulse p = FindPulse(runs, window, 0, 120, PxPerMm, PxPerMm);
+
+        ASSERT_EQ(p.Found, c.Found);
+        if (c.Found) {
+            EXPECT_TRUE(p.Cut);
+            EXPECT_NEAR(p.HeightPx(), 100, 2);
+            EXPECT_NEAR(p.FallX, 13, 0.5);
+        }
+    }
+}
+
 // A deep S of the upper row runs into the lower row's tall R: in the
 // columns where their ink is one run, each row keeps its own stroke on to
 // where its flanks' lines meet, not only what its own columns show.
@@ -576,5 +619,39 @@ TEST(TracePoints, AThinPensUprightsReachTheirTips)
     EXPECT_NEAR(top, 45.5, 1);
     EXPECT_NEAR(bottom, 100.5, 1);
     for (int x : {0, 59})
+        EXPECT_GE(chosen[size_t(x)], 0) << x;
+}
+
+// The thinnest strokes of a QRS (a fifth of a pixel), slanting over several
+// columns each: where the stroke passes from one column to the next, each
+// holds little more than an eighth of the pen. The trace still climbs to
+// the tip and back, as the pen went; a speck above the flat trace, dim ink
+// smeared down from it, stays out of it.
+TEST(TraceFollow, AThinSlantingQrsReachesItsTip)
+{
+    TPlane ink(80, 160, 0);
+    Stroke(ink, {{0, 120.5}, {30.5, 120.5}, {35.5, 60.5}, {40.5, 125.5}, {42, 120.5}, {80, 120.5}}, 0.2);
+    // A speck 5 mm above the flat trace, a smear of dim ink down to it.
+    for (int y = 100; y < 120; ++y)
+        ink.Row(y)[60] = std::max<uint8_t>(ink.Row(y)[60], y < 103 ? 255 : 30);
+    const TInkRuns runs = FindInkRuns(ink);
+    constexpr double CoarsePxPerMm = 3.46;
+    TFollowBand band;
+    band.Y = 120;
+    band.Top = 0;
+    band.Bottom = 160;
+    band.Left = 0;
+    band.Right = 80;
+    const std::vector<int32_t> chosen = FollowTrace(runs, band, CoarsePxPerMm, CoarsePxPerMm);
+
+    int32_t top = 1 << 30;
+    for (int x = 30; x < 42; ++x)
+        if (chosen[size_t(x)] >= 0)
+            top = std::min(top, runs.Runs[size_t(chosen[size_t(x)])].Top);
+    EXPECT_LE(top, 64);
+    for (int x = 55; x < 66; ++x)
+        if (chosen[size_t(x)] >= 0)
+            EXPECT_GE(runs.Runs[size_t(chosen[size_t(x)])].Top, 115) << x;
+    for (int x : {0, 79})
         EXPECT_GE(chosen[size_t(x)], 0) << x;
 }
