@@ -126,14 +126,12 @@ struct TScale {
 TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TExtractOptions& options,
                double provisional)
 {
-    // A pulse cut by the picture's edge shows its height, not its width.
+    // A pulse cut by the picture's edge gives neither its height nor its width.
     std::vector<double> heights, widths;
-    std::vector<bool> cut;
     for (const TRowWork& r : rows)
-        if (r.Pulse.Found) {
+        if (r.Pulse.Found && !r.Pulse.Cut) {
             heights.push_back(r.Pulse.HeightPx());
             widths.push_back(r.Pulse.WidthPx());
-            cut.push_back(r.Pulse.Cut);
         }
     TScale s;
     if (paper.GridFound) {
@@ -146,8 +144,7 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
             gains.push_back(gain);
             if (UsualNear(gain, UsualGains, GainUsualShare)) {
                 usualGains.push_back(gain);
-                if (!cut[i])
-                    usualWidths.push_back(widths[i]);
+                usualWidths.push_back(widths[i]);
             }
         }
         if (usualGains.empty()) {
@@ -159,7 +156,7 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
             // A pulse of no usual width is a printer's own shape, not a speed.
             const double speed = MedianOf(usualWidths) / s.PxPerMmX / PulseS;
             const double snapped = Snap(speed, UsualSpeeds, SpeedSnap);
-            if (!usualWidths.empty() && snapped != speed) {
+            if (snapped != speed) {
                 s.Speed = snapped;
                 s.SpeedSource = TScaleSource::Pulse;
             }
@@ -169,11 +166,7 @@ TScale ScaleOf(const TPaper& paper, const std::vector<TRowWork>& rows, const TEx
             RaiseError(Msg::NoGridFound);
         // The pulse is the scale: its height is 1 mV, its width 0.2 s.
         s.PxPerMmY = MedianOf(heights) / PulseMv / DefaultGain;
-        std::vector<double> whole;
-        for (size_t i = 0; i < widths.size(); ++i)
-            if (!cut[i])
-                whole.push_back(widths[i]);
-        s.PxPerMmX = whole.empty() ? 0 : MedianOf(whole) / PulseS / DefaultSpeed;
+        s.PxPerMmX = MedianOf(widths) / PulseS / DefaultSpeed;
         if (s.PxPerMmX <= 0 || std::abs(s.PxPerMmX / provisional - 1) > 4)
             s.PxPerMmX = s.PxPerMmY;
         s.GainSource = s.SpeedSource = TScaleSource::Pulse;
@@ -234,7 +227,7 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
     }
     for (TRowWork& w : rows) {
         w.Points = TracePoints(w.Taken, paper.Ink, runs, pen);
-        w.ZeroY = w.Pulse.Found ? w.Pulse.FootY : w.Row.Y;
+        w.ZeroY = w.Pulse.Found && !w.Pulse.Cut ? w.Pulse.FootY : w.Row.Y;
         if (!w.Points.empty()) {
             w.StartX = w.Pulse.Found && !w.Pulse.AtEnd ? w.Pulse.FallX : TraceStartX(w.Taken, paper.Ink, runs, pen);
             w.EndX = std::floor(w.Points.back().X) + 1;

@@ -14,12 +14,18 @@
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-constexpr double MaxTurnDegrees = 12;
+// A square grid looks the same turned by a right angle: its turn is known
+// within ±45° only, and a sheet may lie at any turn within that.
+constexpr double MaxTurnDegrees = 45;
 // A photo's slant changes the sheet's scale by at most this share between
 // the picture's centre and its edge, and is taken when it makes the grid's
 // lines this much more regular than none.
 constexpr double MaxSlant = 0.25;
 constexpr double MinSlantGain = 1.15;
+// Seen off its axis, a sheet's upright lines turn apart from its level ones
+// by up to this much.
+constexpr double MaxShearDegrees = 10;
+constexpr double CoarseLeanStep = 0.4;
 
 // A printed pixel of the map, relative to the map's centre.
 struct TDot {
@@ -126,6 +132,34 @@ double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, 
         Sharpness(dots, degrees, count, halfDiagonal, bins, score.data() + (i + n));
     }
     return centre + (PeakOf(score) - n) * step;
+}
+
+// How sharply the dots gather on the upright lines of a sheet seen under
+// slant (p, q) with those lines turned by `degrees`: the sum of squares of
+// their profile over a pixel's bins, in `bins` reaching `reach` pixels
+// each way from the centre.
+double UprightSharpness(const std::vector<TDot>& dots, double p, double q, double degrees, double reach,
+                        std::vector<double>& bins)
+{
+    constexpr int PerPixel = 4;
+    const double c = std::cos(degrees * Pi / 180), s = std::sin(degrees * Pi / 180);
+    bins.assign(size_t(2 * reach * PerPixel) + 2, 0.0);
+    for (const TDot& d : dots) {
+        const double w = 1 + p * d.X + q * d.Y;
+        if (w < 0.5)
+            continue;
+        const double b = ((d.X * c - d.Y * s) / w + reach) * PerPixel;
+        if (b >= 0 && b < double(bins.size()))
+            bins[size_t(b)] += d.W;
+    }
+    double sum = 0, window = 0;
+    for (size_t i = 0; i < bins.size(); ++i) {
+        window += bins[i];
+        if (i >= PerPixel)
+            window -= bins[i - PerPixel];
+        sum += window * window;
+    }
+    return sum;
 }
 
 // The map reduced by `factor` along each axis, each pixel the mean of its block.
@@ -562,8 +596,8 @@ std::vector<double> LinePositions(const TProfile& profile, double period)
     return lines;
 }
 
-TPerspective FindPerspective(const TPlane& printed, double& degrees, double periodAcross, double periodDown,
-                             const TPerspective& near)
+TPerspective FindPerspective(const TPlane& printed, double& degrees, double& shear, double periodAcross,
+                             double periodDown, const TPerspective& near)
 {
     TPerspective flat;
     if (printed.Width < 64 || printed.Height < 64 || periodAcross <= 0 || periodDown <= 0)
@@ -574,12 +608,15 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     const std::vector<TDot> dots = PrintedDots(half, 8, 25000);
     if (dots.size() < 500)
         return flat;
-    double c = 0, s = 0;
-    auto turnTo = [&](double turn) {
+    // The level lines' turn (c, s) and the upright ones' (cu, su).
+    double c = 0, s = 0, cu = 0, su = 0;
+    auto turnTo = [&](double turn, double lean) {
         c = std::cos(turn * Pi / 180);
         s = std::sin(turn * Pi / 180);
+        cu = std::cos((turn + lean) * Pi / 180);
+        su = std::sin((turn + lean) * Pi / 180);
     };
-    turnTo(degrees);
+    turnTo(degrees, 0);
     const int q = 4; // bins per pixel of the halved map
     const double reach = std::hypot(half.Width, half.Height) / 2 * 1.5 + 2;
     std::vector<double> across(size_t(2 * reach * q) + 2), down(across.size());
@@ -602,7 +639,7 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
             const double w = 1 + p * d.X + r * d.Y;
             if (w < 0.5)
                 continue;
-            const double u = (d.X * c - d.Y * s) / w, v = (d.X * s + d.Y * c) / w;
+            const double u = (d.X * cu - d.Y * su) / w, v = (d.X * s + d.Y * c) / w;
             const double bu = (u + reach) * q, bv = (v + reach) * q;
             if (bu < 0 || bv < 0 || bu >= double(across.size()) || bv >= double(down.size()))
                 continue;
@@ -623,11 +660,12 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     // lines' alone for the turn, since a trace's upright strokes (a QRS)
     // are not all upright where the grid's lines, the baselines and the
     // text lines all lie level.
-    auto sharpness = [&](double p, double r, bool levelOnly) {
+    enum class TLines { Level, Upright, Both };
+    auto sharpness = [&](double p, double r, TLines lines) {
         layOut(p, r);
         double sum = 0;
         for (const std::vector<double>* profile : {&across, &down}) {
-            if (levelOnly && profile == &across)
+            if ((lines == TLines::Level && profile == &across) || (lines == TLines::Upright && profile == &down))
                 continue;
             double window = 0;
             for (size_t i = low; i < high; ++i) {
@@ -668,36 +706,65 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
         bestQ = near.Q * 2;
         best = score(bestP, bestQ, 0.94, 1.06, 0.02);
     }
+    // The upright lines' own turn, first over all it may be on a much
+    // reduced map (as FindTurn does for both families: there the peak is
+    // wide enough for coarse steps, and a dotted or fine grid, whose dots
+    // line up along many slopes, is blurred away), then finer below.
+    {
+        const TPlane small = Reduce(printed, 8);
+        const std::vector<TDot> coarseDots = PrintedDots(small, 16, 6000);
+        const double smallReach = std::hypot(small.Width, small.Height) / 2 * 1.5 + 2;
+        // The slant is per pixel of the halved map, four of which make one of the reduced one.
+        const double smallP = bestP * 4, smallQ = bestQ * 4;
+        std::vector<double> bins;
+        double sharpest = -1;
+        for (double lean = -MaxShearDegrees; lean <= MaxShearDegrees + 1e-9; lean += CoarseLeanStep)
+            if (const double v = UprightSharpness(coarseDots, smallP, smallQ, degrees + lean, smallReach, bins);
+                v > sharpest) {
+                sharpest = v;
+                shear = lean;
+            }
+        turnTo(degrees, shear);
+        best = score(bestP, bestQ, 0.94, 1.06, 0.02);
+    }
     // Under a slant the lines lean more the further out they lie, and the
     // turn that lined up all of them best before is not the sheet's: it is
-    // sought again with each finer slant.
-    double bestTurn = degrees;
+    // sought again with each finer slant, the level lines' by their own
+    // sharpness, then the upright ones' by theirs (seen off its axis, a
+    // sheet's squares lean, and the two families turn apart).
+    double bestTurn = degrees, bestShear = shear;
     const double turnRanges[] = {0.5, 0.1, 0.02};
     int level = 0;
-    for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
-        searchAround(2, step, best, [&](double p, double r) { return score(p, r, 0.94, 1.06, 0.01); });
-        const double range = turnRanges[level++], centreTurn = bestTurn;
-        turnTo(centreTurn);
-        double sharpest = sharpness(bestP, bestQ, true);
+    // The best of the angles `range` about `centre` (of the turn or the shear).
+    auto refine = [&](double& angle, double range, TLines lines, auto turnWith) {
+        const double centre = angle;
+        turnWith(centre);
+        double sharpest = sharpness(bestP, bestQ, lines);
         for (int k = -5; k <= 5; ++k) {
             if (k == 0)
                 continue;
-            turnTo(centreTurn + k * range / 5);
-            if (const double v = sharpness(bestP, bestQ, true); v > sharpest) {
+            turnWith(centre + k * range / 5);
+            if (const double v = sharpness(bestP, bestQ, lines); v > sharpest) {
                 sharpest = v;
-                bestTurn = centreTurn + k * range / 5;
+                angle = centre + k * range / 5;
             }
         }
-        turnTo(bestTurn);
+    };
+    for (const double step : {coarse / 3, coarse / 9, coarse / 27}) {
+        searchAround(2, step, best, [&](double p, double r) { return score(p, r, 0.94, 1.06, 0.01); });
+        const double range = turnRanges[level++];
+        refine(bestTurn, range, TLines::Level, [&](double turn) { turnTo(turn, bestShear); });
+        refine(bestShear, range, TLines::Upright, [&](double lean) { turnTo(bestTurn, lean); });
+        turnTo(bestTurn, bestShear);
         best = score(bestP, bestQ, 0.94, 1.06, 0.01);
     }
     // The regularity of the lines' spacing finds the slant; how sharply
     // they gather, which a converging family shows in every line at once,
     // settles it.
     {
-        double sharpest = sharpness(bestP, bestQ, false);
+        double sharpest = sharpness(bestP, bestQ, TLines::Both);
         for (const double step : {coarse / 27, coarse / 81})
-            searchAround(2, step, sharpest, [&](double p, double r) { return sharpness(p, r, false); });
+            searchAround(2, step, sharpest, [&](double p, double r) { return sharpness(p, r, TLines::Both); });
         best = score(bestP, bestQ, 0.94, 1.06, 0.01);
     }
     // A slant must lay the lines clearly better than none: on a scan the
@@ -705,5 +772,6 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double peri
     if (best < MinSlantGain * none || (bestP == 0 && bestQ == 0))
         return flat;
     degrees = bestTurn;
+    shear = bestShear;
     return {bestP / 2, bestQ / 2};
 }

@@ -9,7 +9,7 @@
 // 0 paper .. 255 fully printed, on the reduced map.
 TPlane PrintedMap(const TPlane& minChannel, const class TPaperLight& lightMin, int scale);
 
-// The sheet's turn in degrees, anticlockwise positive as seen, within ±12°.
+// The sheet's turn in degrees, anticlockwise positive as seen, within ±45°.
 // Grid lines, trace baselines and text lines all run along the sheet's axes.
 double FindTurn(const TPlane& printed);
 
@@ -57,7 +57,9 @@ std::vector<double> LinePositions(const TProfile& profile, double period);
 // lays the lines `periodAcross` and `periodDown` map pixels apart (near the
 // map's centre) most regularly over the whole sheet. Flat when no slant does
 // clearly better than none. `near`: a first guess (UGridTiles), about
-// which the search starts finer. `degrees`, the sheet's turn, is sought
-// again with the slant (lines lean under it) and refined where one is found.
-TPerspective FindPerspective(const TPlane& printed, double& degrees, double periodAcross, double periodDown,
-                             const TPerspective& near = {});
+// which the search starts finer. `degrees`, the turn of the sheet's level
+// lines, is sought again with the slant (lines lean under it) and refined
+// where one is found; `shear` becomes how much further its upright ones
+// turn (TSheetTurn), 0 where none is found.
+TPerspective FindPerspective(const TPlane& printed, double& degrees, double& shear, double periodAcross,
+                             double periodDown, const TPerspective& near = {});

@@ -30,9 +30,6 @@ constexpr int Stretches = 8;
 // The share of the sheet's patches that must show the lines for the ink to
 // hold the grid.
 constexpr double MinSheetShare = 0.2;
-// A pen running into a line's place (a steep stroke, a wave's tip) stays
-// within the line's width this long at most before it leaves it again.
-constexpr double PenAlongLineMm = 0.8;
 // How far beside a line's width the pen is looked for.
 constexpr int BesideReach = 2;
 
@@ -180,10 +177,13 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
     const int drift = std::clamp(reach / 2, 1, 2);
     std::vector<int> spreads[2];
     int lines = 0;
-    for (int k = k0; first + k * pitch < patch.U1; ++k) {
+    // A line the picture's edge cuts through belongs to the patch at that
+    // edge: its part on the picture is still the line's.
+    const int before = patch.U0 == 0 ? reach : 0, beyond = patch.U1 == view.U(ink) ? reach : 0;
+    for (int k = k0 - 1; first + k * pitch < patch.U1 + beyond; ++k) {
         const int at = int(std::floor(first + k * pitch)), large = isLarge(k);
         int from = std::max(c0, at + lo[large]), to = std::min(c1 - 1, at + hi[large]);
-        if (at < patch.U0 || from > to)
+        if (at < patch.U0 - before || from > to)
             continue;
         // A line bent or bolder than its kind takes in the columns beside
         // it that hold ink all along the patch, as the line does.
@@ -236,8 +236,21 @@ TPatchLines LineWindows(const TPlane& ink, const TView& view, const TPatch& patc
 struct TFamilyWindows {
     TView View;
     TPatch Patch;
-    std::vector<TLinePlace> Windows;
+    std::vector<TLinePlace> Windows[2]; // the small squares' lines, the large ones'
 };
+
+// The ink across a line's width and a pixel beyond it on either side, on
+// row v along it; beyond it, not where another line crosses.
+int InkAcross(const TPlane& ink, const std::vector<uint8_t>& marks, const TView& view, int from, int to, int v)
+{
+    int sum = 0;
+    for (int u = from; u <= to; ++u)
+        sum += ink.Pixels[view.At(u, v)];
+    for (const int u : {from - 1, to + 1})
+        if (u >= 0 && u < view.U(ink) && !(marks[view.At(u, v)] & OnLine))
+            sum += ink.Pixels[view.At(u, v)];
+    return sum;
+}
 
 struct TFamilyLines {
     TView View;
@@ -246,62 +259,83 @@ struct TFamilyLines {
 };
 
 // Along one line's place: the ink within its width that has no pen beside
-// it is the line's, unless it is the pen running into the line for a little.
+// it, nor the pen's own ink along it, is the line's.
 void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view, const TPatch& patch,
-              const TLinePlace& place, uint8_t level, int penAlong)
+              const TLinePlace& place, uint8_t level, int lineInk, int alongAtLeast)
 {
     const std::vector<uint8_t> stretchOf = StretchesOf(patch);
     const uint8_t penCore = uint8_t(std::min(255, 2 * level));
     const int across = view.U(ink);
-    enum : uint8_t { Empty, Alone, Beside };
+    enum : uint8_t { Empty, Alone, Along, Beside };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    // Whether pen lies within BesideReach of the line's width [from, to] on
-    // row v or the rows next to it.
+    // The sides of the line's width [from, to] (1 before it, 2 after it)
+    // on which pen lies within BesideReach on row w.
+    auto sidesOn = [&](int w, int from, int to) {
+        int sides = 0;
+        if (w < 0 || w >= vEnd)
+            return sides;
+        for (int d = 1; d <= BesideReach; ++d)
+            for (const int side : {1, 2}) {
+                const int u = side == 1 ? from - d : to + d;
+                if (u < 0 || u >= across)
+                    continue;
+                const size_t i = view.At(u, w);
+                // Another line's ink is no pen beside this one, nor is the
+                // line's own soft edge right beside its width, lighter than
+                // the pen's core.
+                if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
+                    sides |= side;
+            }
+        return sides;
+    };
+    // Whether the pen bridges the line on row v: it lies beside the line
+    // there, or crosses it aslant from one side on the row before to the
+    // other on the row after. Pen on the rows next to v on one side only
+    // is a stroke's edge: the line beside a letter's stroke is no stub of it.
     auto penBeside = [&](int v, int from, int to) {
-        for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
-            for (int d = 1; d <= BesideReach; ++d)
-                for (const int u : {from - d, to + d}) {
-                    if (u < 0 || u >= across)
-                        continue;
-                    const size_t i = view.At(u, w);
-                    // Another line's ink is no pen beside this one, nor is
-                    // the line's own soft edge right beside its width,
-                    // lighter than the pen's core.
-                    if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        return true;
-                }
-        return false;
+        if (sidesOn(v, from, to))
+            return true;
+        const int before = sidesOn(v - 1, from, to), after = sidesOn(v + 1, from, to);
+        return ((before & 1) && (after & 2)) || ((before & 2) && (after & 1));
     };
     for (int v = patch.V0; v < patch.V1; ++v) {
         const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
         bool inked = false;
         for (int u = from; u <= to && !inked; ++u)
             inked = ink.Pixels[view.At(u, v)] >= level;
+        // The pen running along the line, wider or darker than it, holds
+        // more ink across it than the line's own by at least a pixel of
+        // the pen's edge.
         if (inked)
-            kind[size_t(v - patch.V0)] = penBeside(v, from, to) ? Beside : Alone;
+            kind[size_t(v - patch.V0)] = penBeside(v, from, to)                                       ? Beside
+                                         : InkAcross(ink, marks, view, from, to, v) > lineInk + level ? Along
+                                                                                                     : Alone;
     }
     const int n = patch.V1 - patch.V0;
+    // It does so for longer than another line's crossing is wide, where
+    // the lines' own print may thicken.
     for (int a = 0; a < n;) {
-        if (kind[size_t(a)] != Alone) {
+        if (kind[size_t(a)] != Along) {
             ++a;
             continue;
         }
         int b = a;
-        while (b < n && kind[size_t(b)] == Alone)
+        while (b < n && kind[size_t(b)] == Along)
             ++b;
-        // The pen runs into a line's place for a little (a wave's tip, a steep
-        // stroke crossing it); what lies there alone or follows the line
-        // further is the line's own ink, even where the pen lies along it.
-        const bool touchesPen = (a > 0 && kind[size_t(a - 1)] == Beside) || (b < n && kind[size_t(b)] == Beside);
-        if (!touchesPen || b - a > penAlong)
-            for (int v = patch.V0 + a; v < patch.V0 + b; ++v) {
-                const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
-                for (int u = from; u <= to; ++u)
-                    marks[view.At(u, v)] |= Erased;
-            }
+        std::fill(kind.begin() + a, kind.begin() + b, b - a > alongAtLeast ? Beside : Alone);
         a = b;
     }
+    // What lies on the line's place with no pen beside it is the line's
+    // own ink, even where the pen's tip runs into the line: that takes a
+    // line's width off the tip at most.
+    for (int a = 0; a < n; ++a)
+        if (kind[size_t(a)] == Alone) {
+            const int v = patch.V0 + a;
+            const auto [from, to] = place[stretchOf[size_t(a)]];
+            for (int u = from; u <= to; ++u)
+                marks[view.At(u, v)] |= Erased;
+        }
 }
 
 } // namespace
@@ -349,25 +383,63 @@ void EraseGridLines(TPlane& ink, double pxPerMmX, double pxPerMmY)
         TFamilyWindows w{f.View, f.Patch, {}};
         for (int large = 0; large < 2; ++large)
             if (2 * inked[f.View.Vertical][large] >= placed[f.View.Vertical])
-                w.Windows.insert(w.Windows.end(), f.Lines.Places[large].begin(), f.Lines.Places[large].end());
+                w.Windows[large] = f.Lines.Places[large];
         cleared.push_back(std::move(w));
     }
     std::vector<uint8_t> marks(ink.Pixels.size(), 0);
+    // Each kind of line's own ink across it, per family: what the rows of
+    // its places hold where they are inked, mostly line (the pen crosses
+    // lines briefly and runs along few of them).
+    int lineInk[2][2] = {{0, 0}, {0, 0}};
+    std::vector<int> across[2][2];
     for (const TFamilyWindows& f : cleared) {
         const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
-        for (const TLinePlace& place : f.Windows)
-            for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
-                const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
-                for (int u = from; u <= to; ++u)
-                    marks[f.View.At(u, v)] |= OnLine;
-            }
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Windows[large])
+                for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
+                    const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
+                    for (int u = from; u <= to; ++u)
+                        marks[f.View.At(u, v)] |= OnLine;
+                }
     }
     for (const TFamilyWindows& f : cleared) {
-        const int penAlong = std::max(1, int(std::lround(PenAlongLineMm * (f.View.Vertical ? pxPerMmY : pxPerMmX))));
-        for (const TLinePlace& place : f.Windows)
-            MarkLine(ink, marks, f.View, f.Patch, place, level, penAlong);
+        const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Windows[large])
+                for (int v = f.Patch.V0; v < f.Patch.V1; v += 4) {
+                    const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
+                    bool lineInked = false;
+                    for (int u = from; u <= to; ++u)
+                        lineInked = lineInked || ink.Pixels[f.View.At(u, v)] >= level;
+                    if (lineInked)
+                        across[f.View.Vertical][large].push_back(InkAcross(ink, marks, f.View, from, to, v));
+                }
+    }
+    for (int vertical = 0; vertical < 2; ++vertical)
+        for (int large = 0; large < 2; ++large)
+            lineInk[vertical][large] = MedianOf(std::move(across[vertical][large]));
+    for (const TFamilyWindows& f : cleared) {
+        // The widest a crossing line may be: a third of its pitch.
+        const int crossing = std::max(1, int((f.View.Vertical ? pxPerMmY : pxPerMmX) / 3));
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Windows[large])
+                MarkLine(ink, marks, f.View, f.Patch, place, level, lineInk[f.View.Vertical][large], crossing);
     }
     for (size_t i = 0; i < marks.size(); ++i)
         if (marks[i] & Erased)
             ink.Pixels[i] = 0;
+    // What is fainter than the pen's core on any line's place, of either
+    // kind, is the line's: the soft edge of a line taken out, or lines too
+    // faint to be inked whose ink would otherwise weigh as pen.
+    for (const TFamilyLines& f : found) {
+        const std::vector<uint8_t> stretchOf = StretchesOf(f.Patch);
+        for (int large = 0; large < 2; ++large)
+            for (const TLinePlace& place : f.Lines.Places[large])
+                for (int v = f.Patch.V0; v < f.Patch.V1; ++v) {
+                    const auto [from, to] = place[stretchOf[size_t(v - f.Patch.V0)]];
+                    for (int u = from; u <= to; ++u)
+                        if (uint8_t& p = ink.Pixels[f.View.At(u, v)]; p < level)
+                            p = 0;
+                }
+    }
 }

@@ -39,8 +39,7 @@ struct TTile {
     double Y = 0;
     double Across = 0; // line periods in map pixels; 0 not found
     double Down = 0;
-    double LeanAcross = 0; // degrees the lines lean beside the sheet's turn
-    double LeanDown = 0;
+    double LeanDown = 0; // degrees the level lines lean beside the sheet's turn
 };
 
 TPlane Crop(const TPlane& plane, int x0, int y0, int width, int height)
@@ -246,7 +245,11 @@ TSlantGuess GuessSlant(const TPlane& printed, double degrees)
             TTile t;
             t.X = (i + 0.5) * tileW - printed.Width / 2.0;
             t.Y = (j + 0.5) * tileH - printed.Height / 2.0;
-            t.Across = TilePeriod(tile, degrees, true, t.LeanAcross);
+            // The upright lines' lean is left to the whole sheet's finer
+            // search (FindPerspective): a dense grid's is too narrow a peak
+            // for a tile's steps.
+            double leanAcross = 0;
+            t.Across = TilePeriod(tile, degrees, true, leanAcross);
             t.Down = TilePeriod(tile, degrees, false, t.LeanDown);
             tiles.push_back(t);
         }
@@ -271,8 +274,7 @@ TSlantGuess GuessSlant(const TPlane& printed, double degrees)
             return none;
         guess = FitSlant(tiles, halfWidth, halfHeight);
     }
-    guess.Degrees = degrees + (CentreLean(tiles, &TTile::Across, &TTile::LeanAcross) +
-                               CentreLean(tiles, &TTile::Down, &TTile::LeanDown)) / 2;
+    guess.Degrees = degrees + CentreLean(tiles, &TTile::Down, &TTile::LeanDown);
     return guess;
 }
 

@@ -16,7 +16,8 @@ struct TSlantGuess {
     TPerspective Perspective; // what the tiles' periods say of the slant
     // The sheet's turn at the map's centre. Under a slant the lines lean
     // more the further out they lie, and the turn that lines up all of
-    // them best (FindTurn) may be off by degrees.
+    // them best (FindTurn) may be off by degrees. That of the level lines:
+    // seen off its axis, a sheet's upright ones turn apart from them.
     double Degrees = 0;
 };
 

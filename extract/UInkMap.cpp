@@ -49,7 +49,7 @@ VECTOR_CLONES void TakeLight(const float* tiles, const float* tileLight, const f
 
 } // namespace
 
-TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid)
+TInkRule InkRuleFor(bool gridFound, TColor gridColour)
 {
     TInkRule rule;
     if (!gridFound)
@@ -67,11 +67,22 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid)
     // with it; dark in every channel, it is still darker than the grid.
     if (rule.Chroma > 0)
         rule.GreyFloor = std::min(dark + 0.1, 0.95);
-    // A grey grid as dark as the pen: a floor above the grid would take the
-    // pen too, so the grid's lines stay ink and are taken out by their
-    // pattern instead.
-    if (rule.Chroma == 0 && penAsDarkAsGrid)
-        rule.Floor = 0.1 + dark / 2;
+    return rule;
+}
+
+TInkRule GridKeptRuleFor(TColor gridColour, TColor smallLines)
+{
+    TInkRule rule = InkRuleFor(true, gridColour);
+    if (rule.Chroma > 0)
+        return rule;
+    // A floor above the grid would take the pen too, so the lines stay ink
+    // and are taken out by their pattern instead. Small squares' lines
+    // clearly lighter than the large ones' stay under the floor, and the
+    // pen keeps its soft edges above their darkness; else the floor lies
+    // halfway to the lines' darkness.
+    auto darkness = [](TColor c) { return 1 - std::max({RedOf(c), GreenOf(c), BlueOf(c)}) / 255.0; };
+    const double dark = darkness(gridColour), small = darkness(smallLines);
+    rule.Floor = small + 0.1 < dark ? small + 0.1 : 0.1 + dark / 2;
     return rule;
 }
 
@@ -147,7 +158,7 @@ TPlane StraightenSlant(const TPlane& plane, const TSheetTurn& turn, int width, i
 
 TPlane Straighten(const TPlane& plane, const TSheetTurn& turn, int width, int height)
 {
-    if (turn.P != 0 || turn.Q != 0)
+    if (turn.P != 0 || turn.Q != 0 || turn.Shear != 0)
         return StraightenSlant(plane, turn, width, height);
     TPlane out(width, height);
     const double a = turn.Degrees * std::numbers::pi / 180;

@@ -64,12 +64,14 @@ uint16_t FaintRows(const TPlane& ink, int x, int32_t from, int step, uint8_t fai
 
 double PenLevelOf(const TPlane& ink) { return std::max<double>(2 * SomethingPrinted, PenCore(ink)); }
 
-TInkRuns FindInkRuns(const TPlane& ink)
+TInkRuns FindInkRuns(const TPlane& ink) { return FindInkRuns(ink, PenLevelOf(ink)); }
+
+TInkRuns FindInkRuns(const TPlane& ink, double penLevel)
 {
     TInkRuns runs;
     runs.Width = ink.Width;
     runs.Height = ink.Height;
-    runs.PenLevel = PenLevelOf(ink);
+    runs.PenLevel = penLevel;
     runs.Threshold = uint8_t(std::lround(runs.PenLevel / 2));
     runs.FaintThreshold = uint8_t(std::lround(runs.PenLevel / 4));
     runs.DimThreshold = uint8_t(std::lround(runs.PenLevel / 8));

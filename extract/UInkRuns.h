@@ -60,3 +60,6 @@ struct TInkRuns {
 double PenLevelOf(const TPlane& ink);
 
 TInkRuns FindInkRuns(const TPlane& ink);
+// With the pen's core darkness given, as for a piece of a sheet whose
+// pen was measured on the whole.
+TInkRuns FindInkRuns(const TPlane& ink, double penLevel);

@@ -85,6 +85,8 @@ std::pair<double, double> Around(char letter)
 // heights: a letter beyond the edge would leave a gap of paper no wider than
 // the space between letters and a bar's stroke.
 constexpr double EdgeMargin = 0.6;
+// Ink this near the picture's edge may have lost a part of its letter beyond it.
+constexpr double CutInkPx = 2;
 
 // A clear reading: the one the chart's letter height is taken from, and
 // whose letters need no second look.
@@ -240,10 +242,22 @@ std::vector<TLabelRead> WholeLabels(std::vector<TLabelRead> labels, const TSheet
 {
     std::erase_if(labels, [&](const TLabelRead& r) {
         const double margin = EdgeMargin * (r.Bottom - r.Top);
+        // Cut at the side the text runs to, a name loses whole letters; only
+        // a name that is another's start or end can be what is left ("I" of
+        // "II"). Any other needs only its ink short of the edge, its letters
+        // all there.
+        const std::string_view name = LeadName(r.Lead);
+        bool start = false, end = false;
+        for (const TLead other : AllLeads) {
+            const std::string_view o = LeadName(other);
+            start = start || (o.size() > name.size() && o.substr(0, name.size()) == name);
+            end = end || (o.size() > name.size() && o.substr(o.size() - name.size()) == name);
+        }
+        const double left = end ? margin : CutInkPx, right = start ? margin : CutInkPx;
         for (const TPointD corner : {TPointD{r.Left, r.Top}, TPointD{r.Right, r.Top}, TPointD{r.Right, r.Bottom},
                                      TPointD{r.Left, r.Bottom}}) {
             const TPointD p = turn.ToChart(corner);
-            if (p.X < margin || p.Y < margin || p.X > width - margin || p.Y > height - margin)
+            if (p.X < left || p.Y < margin || p.X > width - right || p.Y > height - margin)
                 return true;
         }
         return false;

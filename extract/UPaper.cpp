@@ -5,6 +5,7 @@
 #include "UGridLines.h"
 #include "UGridTiles.h"
 #include "UInkMap.h"
+#include "UInkCrossings.h"
 #include "UInkDust.h"
 #include "UInkRuns.h"
 #include "UMedian.h"
@@ -17,9 +18,24 @@ namespace {
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
+// A point (u, v) of the straightened sheet, from its centre, turned back by
+// a sheet turn's angles: where it lies before the turn.
+TPointD Unturn(const TSheetTurn& turn, double u, double v)
+{
+    const double a = Radians(turn.Degrees), c = std::cos(a), s = std::sin(a);
+    const double cu = std::cos(a + Radians(turn.Shear)), su = std::sin(a + Radians(turn.Shear));
+    // Exactly 1 without a shear, for a scan's positions to come out as a turn's.
+    const double det = turn.Shear == 0 ? 1 : cu * c + su * s;
+    return {(u * c + v * su) / det, (-u * s + v * cu) / det};
+}
+
 // Scans and prints keep a millimetre the same along both axes within this
 // share; more, and the sheet was photographed at a slant.
 constexpr double SquareAgreement = 0.015;
+// The most rows a compressed picture's colour takes out of a stroke where
+// a grid's line crosses it: colour kept for blocks of two pixels, smeared
+// over a pixel or two beyond.
+constexpr int CrossingPx = 4;
 // The ink of a pen's core that stands clear of the grid's floor: half the
 // full darkness.
 constexpr double FaintPenLevel = 128;
@@ -30,11 +46,12 @@ constexpr double SmallSquareMapPx = 4;
 
 // A sheet photographed at a slant: the canvas holds the chart's corners
 // made flat and turned.
-TSheetTurn SlantOf(double degrees, const TPerspective& perspective, int scale, int width, int height, int& outWidth,
-                   int& outHeight)
+TSheetTurn SlantOf(double degrees, double shear, const TPerspective& perspective, int scale, int width, int height,
+                   int& outWidth, int& outHeight)
 {
     TSheetTurn turn;
     turn.Degrees = degrees;
+    turn.Shear = shear;
     turn.CentreX = width / 2.0;
     turn.CentreY = height / 2.0;
     turn.P = perspective.P / scale;
@@ -131,17 +148,36 @@ TGridMap GridMapOf(const TChartMaps& maps, TPlane printed, double degrees)
     return coarse;
 }
 
+// Whether a floor above the grid kept less than half of the ink the
+// lattice's reading (the grid kept, its lines taken out) holds as pen.
+bool PenLostUnderFloor(const TPlane& floored, const TPlane& lattice)
+{
+    const double floorLevel = PenLevelOf(floored) / 2, latticeLevel = PenLevelOf(lattice) / 2;
+    size_t pen = 0, keptToo = 0;
+    for (size_t i = 0; i < lattice.Pixels.size(); ++i)
+        if (lattice.Pixels[i] >= latticeLevel) {
+            ++pen;
+            keptToo += floored.Pixels[i] >= floorLevel;
+        }
+    return 2 * keptToo < pen;
+}
+
 // The colour of the grid's darkest lines as on paper in full light: each
 // sample against the paper's light where it lies, the light the ink is
 // measured against, since a dim scan or a photo's falling light darkens grid
 // and pen alike. Along a vertical line the chart is mostly line (the pen
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
-// tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
+// tenth are the large squares' lines, the middle one a small square's (four
+// lines in five).
+struct TLineColours {
+    TColor Large = clWhite;
+    TColor Small = clWhite;
+};
+
+TLineColours LineColours(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
                   const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
-    const double a = Radians(mapTurn.Degrees), c = std::cos(a), s = std::sin(a);
     const double cx = grid.Printed.Width / 2.0, cy = grid.Printed.Height / 2.0;
     // Some sixty lines, a point every few pixels along each, are plenty.
     const double step = 4.0 / grid.Scale;
@@ -155,9 +191,9 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
         blues.clear();
         for (double v = -spanHalf; v <= spanHalf; v += step) {
             // Straight map coordinates back to the map, then to the chart.
-            const double fx = u * c + v * s, fy = -u * s + v * c;
-            const double d = 1 / (1 - mapTurn.P * fx - mapTurn.Q * fy);
-            const double mx = cx + fx * d, my = cy + fy * d;
+            const TPointD f = Unturn(mapTurn, u, v);
+            const double d = 1 / (1 - mapTurn.P * f.X - mapTurn.Q * f.Y);
+            const double mx = cx + f.X * d, my = cy + f.Y * d;
             const int x = int(mx * grid.Scale), y = int(my * grid.Scale);
             if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
                 continue;
@@ -187,29 +223,28 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
         lineColours.push_back(RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)));
     }
     if (lineColours.empty())
-        return clWhite;
+        return {};
     auto darkness = [](TColor col) { return std::max({RedOf(col), GreenOf(col), BlueOf(col)}) + std::min({RedOf(col), GreenOf(col), BlueOf(col)}); };
     std::sort(lineColours.begin(), lineColours.end(), [&](TColor x, TColor y) { return darkness(x) < darkness(y); });
-    return lineColours[lineColours.size() / 10];
+    return {lineColours[lineColours.size() / 10], lineColours[lineColours.size() / 2]};
 }
 
 } // namespace
 
 TPointD TSheetTurn::ToChart(TPointD straight) const
 {
-    const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
-    const double u = straight.X - OutCentreX, v = straight.Y - OutCentreY;
-    const double x = u * c + v * s, y = -u * s + v * c;
-    const double d = 1 / (1 - P * x - Q * y);
-    return {CentreX + x * d, CentreY + y * d};
+    const TPointD f = Unturn(*this, straight.X - OutCentreX, straight.Y - OutCentreY);
+    const double d = 1 / (1 - P * f.X - Q * f.Y);
+    return {CentreX + f.X * d, CentreY + f.Y * d};
 }
 
 TPointD TSheetTurn::ToStraight(TPointD chart) const
 {
     const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);
+    const double cu = std::cos(a + Radians(Shear)), su = std::sin(a + Radians(Shear));
     const double w = 1 + P * (chart.X - CentreX) + Q * (chart.Y - CentreY);
     const double dx = (chart.X - CentreX) / w, dy = (chart.Y - CentreY) / w;
-    return {OutCentreX + dx * c - dy * s, OutCentreY + dx * s + dy * c};
+    return {OutCentreX + dx * cu - dy * su, OutCentreY + dx * s + dy * c};
 }
 
 TPaper FindPaper(const TBitmap& source)
@@ -233,19 +268,22 @@ TPaper FindPaper(const TBitmap& source)
     // is not found at all; tile by tile it still shows, and how it changes
     // across the tiles is the slant's first guess.
     TPerspective perspective;
+    double shear = 0;
     if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement ||
         PitchVaries(printed, degrees, columns.LinePeriod, rows.LinePeriod)) {
         const TSlantGuess guess = GuessSlant(printed, degrees);
         if (guess.Found) {
-            double slantTurn = guess.Degrees;
-            perspective =
-                FindPerspective(printed, slantTurn, guess.PeriodAcross, guess.PeriodDown, guess.Perspective);
-            if (!perspective.Flat())
+            double slantTurn = guess.Degrees, slantShear = 0;
+            perspective = FindPerspective(printed, slantTurn, slantShear, guess.PeriodAcross, guess.PeriodDown,
+                                          guess.Perspective);
+            if (!perspective.Flat()) {
                 degrees = slantTurn;
+                shear = slantShear;
+            }
         }
         if (!perspective.Flat()) {
             down = LineProfile(printed, degrees, false, perspective);
-            across = LineProfile(printed, degrees, true, perspective);
+            across = LineProfile(printed, degrees + shear, true, perspective);
             rows = FindPitch(down, double(down.Values.size()) / down.BinsPerPixel);
             columns = FindPitch(across, double(across.Values.size()) / across.BinsPerPixel);
         }
@@ -267,7 +305,7 @@ TPaper FindPaper(const TBitmap& source)
     int outWidth = 0, outHeight = 0;
     paper.Turn = perspective.Flat()
                      ? TurnOf(degrees, chart.Width(), chart.Height(), outWidth, outHeight)
-                     : SlantOf(degrees, perspective, grid.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
+                     : SlantOf(degrees, shear, perspective, grid.Scale, chart.Width(), chart.Height(), outWidth, outHeight);
     // Both line families must agree on a millimetre within a tenth: a sheet
     // is printed on square paper, and a lone family is more likely text.
     const bool gridFound = rows.Found && columns.Found && std::abs(rows.SmallPitch / columns.SmallPitch - 1) < 0.1;
@@ -275,6 +313,7 @@ TPaper FindPaper(const TBitmap& source)
     const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
     const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
+    TLineColours lines;
     if (gridFound) {
         paper.GridFound = true;
         paper.PxPerMmX = columns.SmallPitch * grid.Scale;
@@ -283,25 +322,48 @@ TPaper FindPaper(const TBitmap& source)
         TSheetTurn mapTurn = TurnOf(degrees, printed.Width, printed.Height, outMapW, outMapH);
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
-        paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
-                                      double(down.Values.size()) / down.BinsPerPixel / 2);
+        mapTurn.Shear = shear;
+        lines = LineColours(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
+                            double(down.Values.size()) / down.BinsPerPixel / 2);
+        paper.GridColour = lines.Large;
     }
-    TPlane ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour));
+    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
+    const TInkRule gridKept = GridKeptRuleFor(lines.Large, lines.Small);
+    TPlane ink = ChartInk(maps, shade, rule);
     // A pen whose core hardly clears the grid's floor is about as dark as
     // the grid: it is read again with the grid left in, for its pattern to
     // tell it from the pen.
-    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel)
-        ink = ChartInk(maps, shade, InkRuleFor(paper.GridFound, paper.GridColour, true));
-    RemoveDust(ink);
+    bool kept = false;
+    if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel) {
+        ink = ChartInk(maps, shade, gridKept);
+        kept = true;
+    }
     // A turn that moves the sheet's corners by less than a quarter pixel is
     // left alone: straightening would only blur the ink.
-    if (perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25) {
+    const bool level = perspective.Flat() && std::abs(Radians(degrees)) * std::max(chart.Width(), chart.Height()) / 2 < 0.25;
+    if (level)
         paper.Turn = TurnOf(0, chart.Width(), chart.Height(), outWidth, outHeight);
-        paper.Ink = std::move(ink);
-    } else {
-        paper.Ink = Straighten(ink, paper.Turn, outWidth, outHeight);
+    auto onSheet = [&](TPlane plane) {
+        RemoveDust(plane);
+        if (paper.GridFound)
+            JoinAcrossLines(plane, maps, shade, uint8_t(std::lround(PenLevelOf(plane) / 2)), CrossingPx);
+        if (!level)
+            plane = Straighten(plane, paper.Turn, outWidth, outHeight);
+        if (paper.GridFound)
+            EraseGridLines(plane, paper.PxPerMmX, paper.PxPerMmY);
+        return plane;
+    };
+    paper.Ink = onSheet(std::move(ink));
+    // A pen may be lost whole under a floor above a grey grid's darkest
+    // lines (a red grid scanned or copied in grey is nearly as dark as
+    // the pen), leaving only what is darker still (black text), so the
+    // pen's level above says nothing. Read with the grid kept and its
+    // lines taken out by their pattern, the pen shows again: where the
+    // floor keeps little of that, the pen was lost under it.
+    if (!kept && gridKept.Floor < rule.Floor && rule.Floor >= FaintPenLevel / 255.0) {
+        TPlane lattice = onSheet(ChartInk(maps, shade, gridKept));
+        if (PenLostUnderFloor(paper.Ink, lattice))
+            paper.Ink = std::move(lattice);
     }
-    if (paper.GridFound)
-        EraseGridLines(paper.Ink, paper.PxPerMmX, paper.PxPerMmY);
     return paper;
 }

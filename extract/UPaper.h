@@ -12,14 +12,18 @@
 // for a sheet photographed at a slant, also the perspective that makes its
 // converging lines parallel again: a chart point (dx, dy) from the centre
 // lies at (dx, dy) / (1 + P dx + Q dy) on the flat sheet, before the turn.
+// Seen off its axis, a sheet's squares also lean: its upright lines turn by
+// Shear more than its level ones, and the turn straightens each family
+// by its own angle (with P and Q, any view of a flat sheet).
 struct TSheetTurn {
-    double Degrees = 0; // the sheet's turn as seen in the chart, anticlockwise positive
+    double Degrees = 0; // the turn of the sheet's level lines as seen in the chart, anticlockwise positive
     double CentreX = 0; // the turn's centre in the chart
     double CentreY = 0;
     double OutCentreX = 0; // the same point on the straightened sheet
     double OutCentreY = 0;
     double P = 0; // per chart pixel; 0 for a scan
     double Q = 0;
+    double Shear = 0; // degrees; 0 for a scan
 
     TPointD ToChart(TPointD straight) const;
     TPointD ToStraight(TPointD chart) const;

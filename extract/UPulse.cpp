@@ -1,5 +1,6 @@
 #include "UPulse.h"
 
+#include "UInkBreaks.h"
 #include "UMedian.h"
 
 #include <algorithm>
@@ -37,9 +38,14 @@ constexpr int32_t DustPx = 1;
 constexpr double MaxSlantMm = 1;
 // A top line is a pen line, not a block.
 constexpr double MaxLineMm = 1.2;
-// The straightened sheet's first columns that may still be blank at the
-// picture's edge.
-constexpr int EdgeColumns = 2;
+// What the picture's edge left of a cut pulse shows at least this much of
+// its top line, flat where a wave's crest is round.
+constexpr double CutTopMm = 0.5;
+// The widest break a compressed picture leaves in a stroke where a coloured
+// grid's colour bleeds into the pen: its colour is kept for blocks of two
+// pixels, smeared over a pixel or two beyond, so a grid line's crossing or
+// ringing takes out a few pixels. No two of a pulse's strokes lie so close.
+constexpr int BleedPx = 4;
 
 struct TUpright {
     double X = 0; // centre
@@ -155,17 +161,16 @@ std::optional<TPointD> InkCentre(const TPlane& ink, int left, int right, int top
 }
 
 // The rectangle between two uprights, if it is one: the top line joins
-// them, the inside is empty. Without a rise (a pulse cut by the picture's
-// left edge), the top line runs at `lineTop` from column `edge` to the fall.
-std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const TUpright* rise, const TUpright& fall,
-                                int edge, int32_t lineTop, double pxPerMmY)
+// them, the inside is empty.
+std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const TUpright& rise, const TUpright& fall,
+                                double pxPerMmY)
 {
-    const int from = rise ? rise->Right : edge, to = fall.Left;
+    const int from = rise.Right, to = fall.Left;
     if (to <= from)
         return std::nullopt;
     const double same = SameTopMm * pxPerMmY;
-    const int32_t top = rise ? std::min(rise->Top, fall.Top) : lineTop;
-    const int32_t foot = rise ? rise->Bottom : fall.Bottom;
+    const int32_t top = std::min(rise.Top, fall.Top);
+    const int32_t foot = rise.Bottom;
     int onTop = 0, inside = 0;
     std::vector<double> centres, pens;
     for (int x = from; x < to; ++x) {
@@ -201,21 +206,20 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     }
     TPulse p;
     p.Found = true;
-    p.Cut = !rise;
-    p.RiseX = rise ? rise->X : edge;
+    p.RiseX = rise.X;
     p.FallX = fall.X;
     p.TopY = MedianInPlace(centres);
     p.FootY = foot - MedianInPlace(pens) / 2;
-    p.Left = rise ? rise->Left : edge;
+    p.Left = rise.Left;
     p.Right = right;
-    if (ink && rise) {
+    if (ink) {
         // The width and height to a fraction of a pixel: on a sheet without
         // a grid they are its scale, and a pixel is a per cent of them. The
         // uprights are measured on their middle half, the top line between
         // the uprights' reach, each with a pixel beside it for its grey edge.
         const int h = foot - top, margin = std::max(1, int(pens.empty() ? 1 : MedianInPlace(pens)));
         const int upTop = top + h / 4, upBottom = foot - h / 4;
-        const auto r = InkCentre(*ink, rise->Left - 1, rise->Right + 1, upTop, upBottom);
+        const auto r = InkCentre(*ink, rise.Left - 1, rise.Right + 1, upTop, upBottom);
         const auto f = InkCentre(*ink, fall.Left - 1, fall.Right + 1, upTop, upBottom);
         const auto t = InkCentre(*ink, from + margin, to - margin, int(std::floor(p.TopY)) - 2 * margin,
                                  int(std::ceil(p.TopY)) + 2 * margin + 1);
@@ -227,22 +231,57 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     return p;
 }
 
-} // namespace
+// The columns searched for a pulse at the start or the end of a row whose
+// ink spans [left, right).
+TColumnSpan SearchSpan(bool atEnd, int left, int right, int width, double pxPerMmX)
+{
+    const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
+    return {std::max(0, atEnd ? right - reach : left - slack), std::min(width, atEnd ? right + slack : left + reach)};
+}
 
-TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
-                 double pxPerMmY, const TPlane* ink)
+// A pulse whose rise the picture's edge cut off: the first upright within a
+// pulse's width of the edge, a top line running to it from the edge.
+std::optional<TPulse> CutPulse(const TInkRuns& runs, const TPulseWindow& window, double pxPerMmX, double pxPerMmY)
+{
+    const double edge = std::max(0.0, window.PictureLeft);
+    const int from = int(std::ceil(edge));
+    const int to = std::min(runs.Width, from + int(std::lround(MaxWidthMm * pxPerMmX)));
+    const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
+    const int slant = std::max(2, int(std::lround(MaxSlantMm * pxPerMmX)));
+    const std::vector<TUpright> ups = Uprights(runs, from, to, window.Above, window.Below, MinUprightMm * pxPerMmY,
+                                               SameTopMm * pxPerMmY, join, slant);
+    if (ups.empty() || ups.front().Left - from < CutTopMm * pxPerMmX)
+        return std::nullopt;
+    const TUpright& fall = ups.front();
+    // The rise at the edge, as tall as the fall: the rectangle's inside and
+    // its top line are checked as a whole pulse's.
+    const TUpright rise{double(from), from, from, fall.Top, fall.Bottom};
+    std::optional<TPulse> p = Rectangle(runs, nullptr, rise, fall, pxPerMmY);
+    if (!p || p->FootY < window.FootAbove || p->FootY > window.FootBelow)
+        return std::nullopt;
+    p->Cut = true;
+    p->RiseX = edge;
+    p->Left = from;
+    return p;
+}
+
+TPulse PulseOn(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
+               double pxPerMmY, const TPlane* ink)
 {
     const double above = window.Above, below = window.Below;
     const double minLength = MinUprightMm * pxPerMmY, same = SameTopMm * pxPerMmY;
     const int32_t join = std::max(1, int32_t(std::lround(StrokeGapMm * pxPerMmY)));
     const int slant = std::max(2, int(std::lround(MaxSlantMm * pxPerMmX)));
-    const int reach = int(std::lround(EndReachMm * pxPerMmX)), slack = int(std::lround(EndSlackMm * pxPerMmX));
     const double minWidth = MinWidthMm * pxPerMmX, maxWidth = MaxWidthMm * pxPerMmX;
     // The start of the row first: most printers put the pulse there.
     for (const bool atEnd : {false, true}) {
-        const int from = std::max(0, atEnd ? right - reach : left - slack);
-        const int to = std::min(runs.Width, atEnd ? right + slack : left + reach);
-        const std::vector<TUpright> ups = Uprights(runs, from, to, above, below, minLength, same, join, slant);
+        if (atEnd) {
+            std::optional<TPulse> cut = CutPulse(runs, window, pxPerMmX, pxPerMmY);
+            if (cut)
+                return *cut;
+        }
+        const TColumnSpan span = SearchSpan(atEnd, left, right, runs.Width, pxPerMmX);
+        const std::vector<TUpright> ups = Uprights(runs, span.From, span.To, above, below, minLength, same, join, slant);
         for (size_t i = 0; i < ups.size(); ++i)
             for (size_t j = i + 1; j < ups.size(); ++j) {
                 const double width = ups[j].X - ups[i].X;
@@ -250,38 +289,44 @@ TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int
                     continue;
                 // A rectangle standing off the row's baseline is another
                 // thing's (a box of the grid, the next row's pulse).
-                std::optional<TPulse> p = Rectangle(runs, ink, &ups[i], ups[j], 0, 0, pxPerMmY);
+                std::optional<TPulse> p = Rectangle(runs, ink, ups[i], ups[j], pxPerMmY);
                 if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow) {
                     p->AtEnd = atEnd;
                     return *p;
                 }
             }
-        // A row running from the picture's left edge may begin with the
-        // end of its pulse: a top line from the edge, narrower than a whole
-        // pulse, and the fall reaching up to it (its upper part may be faint,
-        // as the pen speeds down). The line starts at the picture's first
-        // columns, where the straightened sheet's ink begins.
-        if (atEnd || !std::isfinite(window.PictureLeft))
-            continue;
-        const int edge = std::max(0, int(std::ceil(window.PictureLeft)));
-        for (const TUpright& fall : ups) {
-            if (fall.Left <= edge + EdgeColumns || fall.Left - edge > maxWidth)
-                continue;
-            for (int x = edge; x < edge + EdgeColumns; ++x)
-                for (const TColumnRun& line : runs.Column(x)) {
-                    if (line.Length() > MaxLineMm * pxPerMmY || line.Top >= fall.Bottom - minLength)
-                        continue;
-                    bool reaches = false;
-                    for (int f = fall.Left; f < fall.Right; ++f)
-                        for (const TColumnRun& r : runs.Column(f))
-                            reaches = reaches || (r.ReachTop() <= line.Top + same && r.Bottom >= fall.Bottom);
-                    if (!reaches)
-                        continue;
-                    std::optional<TPulse> p = Rectangle(runs, ink, nullptr, fall, x, line.Top, pxPerMmY);
-                    if (p && p->FootY >= window.FootAbove && p->FootY <= window.FootBelow)
-                        return *p;
-                }
-        }
     }
     return {};
+}
+
+} // namespace
+
+TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
+                 double pxPerMmY, const TPlane* ink)
+{
+    const TPulse whole = PulseOn(runs, window, left, right, pxPerMmX, pxPerMmY, ink);
+    if (whole.Found || !ink)
+        return whole;
+    // Not found whole: a compressed picture may have broken its strokes
+    // where the grid's colour bled into them. The window's rows are read
+    // again with those breaks closed, at the pen's darkness of the sheet.
+    const int top = std::max(0, int(std::floor(window.Above)) - BleedPx);
+    const int bottom = std::min(ink->Height, int(std::ceil(window.Below)) + BleedPx);
+    if (bottom <= top)
+        return whole;
+    const TColumnSpan spans[] = {SearchSpan(false, left, right, ink->Width, pxPerMmX),
+                                 SearchSpan(true, left, right, ink->Width, pxPerMmX)};
+    const TPlane closed = CloseInkBreaks(*ink, top, bottom, spans, 2, BleedPx);
+    const TInkRuns closedRuns = FindInkRuns(closed, runs.PenLevel);
+    TPulseWindow shifted = window;
+    shifted.Above -= top;
+    shifted.Below -= top;
+    shifted.FootAbove -= top;
+    shifted.FootBelow -= top;
+    TPulse p = PulseOn(closedRuns, shifted, left, right, pxPerMmX, pxPerMmY, &closed);
+    if (p.Found) {
+        p.TopY += top;
+        p.FootY += top;
+    }
+    return p;
 }

@@ -10,6 +10,10 @@
 struct TPulse {
     bool Found = false;
     bool AtEnd = false; // printed after the row's trace rather than before it
+    // Its rise lies beyond the picture's edge: its fall still gives the
+    // row's time 0; its width and its foot (the fall ends on the record's
+    // first value, not on 0 mV) are not its own. RiseX is the edge.
+    bool Cut = false;
     double RiseX = 0;   // the two upright strokes' centres, sheet columns
     double FallX = 0;
     double TopY = 0;  // the top line's centre
@@ -21,9 +25,6 @@ struct TPulse {
     // a pixel; 0 where not measured. (The row's time still starts at FallX,
     // where its trace's columns start.)
     double FineWidth = 0;
-    // The pulse runs off the picture's left edge: only its top line and fall
-    // are seen, so its width (RiseX is the edge) says nothing of the speed.
-    bool Cut = false;
     double HeightPx() const { return FootY - TopY; }
     double WidthPx() const { return FineWidth > 0 ? FineWidth : FallX - RiseX; }
 };
@@ -35,13 +36,13 @@ struct TPulseWindow {
     double Below = 0;
     double FootAbove = -INFINITY;
     double FootBelow = INFINITY;
-    // Where the picture begins along the row: a pulse before the trace may
-    // be cut there, its top line running on to the edge.
+    // Where the picture begins along the row, in sheet columns.
     double PictureLeft = -INFINITY;
 };
 
 // The pulse of a row whose ink spans columns [left, right), within the
-// window. With the ink the runs come from, its strokes' places are
+// window; else a pulse cut by the picture's edge, its top line running
+// from the edge to its fall. With the ink the runs come from, its strokes' places are
 // measured to a fraction of a pixel.
 TPulse FindPulse(const TInkRuns& runs, const TPulseWindow& window, int left, int right, double pxPerMmX,
                  double pxPerMmY, const TPlane* ink = nullptr);

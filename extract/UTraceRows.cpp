@@ -37,6 +37,11 @@ constexpr double RuleMm = 20;
 constexpr double RuleThicknessMm = 0.5;
 // Noise takes single pixels out of a line, now and then two side by side.
 constexpr int NoiseHolePx = 2;
+// A trace leaves its level with every beat (its QRS and T wave, a tenth of
+// each second and more) within this reach of it; a line that leaves it
+// over less than this share of its length is a rule.
+constexpr double LevelReachMm = 3.5;
+constexpr double LeavingShare = 0.02;
 // A row of ink much shorter than the longest one is a stray mark or shadow.
 constexpr double ShortRowShare = 0.3;
 // No pen is this thick; a run this tall on a baseline is a shadow or a block.
@@ -190,6 +195,29 @@ bool IsTextLine(const TInkRuns& runs, const TInkComponents& components, const st
     return stacked > StackedShare * inked;
 }
 
+// Whether the long ink about line y never leaves it: a rule (a frame's
+// side the picture's scale or turn left in dashes, each shorter than a
+// rule, bridged into one long piece) rather than a trace, which leaves its
+// level with every beat.
+bool IsRule(const TInkRuns& runs, const std::vector<bool>& longRun, int y, double pxPerMmY)
+{
+    const double reach = LevelReachMm * pxPerMmY, level = RuleThicknessMm * pxPerMmY;
+    int inked = 0, leaving = 0;
+    for (int x = 0; x < runs.Width; ++x) {
+        bool any = false, off = false;
+        for (int32_t i = runs.First(x); i < runs.First(x + 1); ++i) {
+            const TColumnRun& r = runs.Runs[size_t(i)];
+            if (!longRun[size_t(i)] || r.Bottom <= y - reach || r.Top > y + reach)
+                continue;
+            any = true;
+            off = off || r.Top < y - level || r.Bottom > y + 1 + level;
+        }
+        inked += any;
+        leaving += off;
+    }
+    return leaving < LeavingShare * inked;
+}
+
 } // namespace
 
 std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, double pxPerMmY)
@@ -262,6 +290,10 @@ std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, doub
         }
         TTraceRow row;
         row.Y = sum > 0 ? moment / sum : y;
+        // Measured about where its ink lies: by the sheet's edge the
+        // smoothing moves the peak off it.
+        if (IsRule(runs, longRun, int(std::lround(row.Y)), pxPerMmY))
+            continue;
         rows.push_back(row);
     }
     for (size_t k = 0; k < rows.size(); ++k) {

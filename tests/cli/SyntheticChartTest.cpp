@@ -3,7 +3,8 @@
 // best shift within 0.1 s and the best offset, as the dev charts are
 // scored), and what the report must say about the paper, across layouts
 // and what spoils a chart: a turn, scanner noise, JPEG at a low
-// resolution, a faint print, another gain, a neighbour's QRS reaching into a panel.
+// resolution, a faint print, another gain, a neighbour's QRS reaching into
+// a panel, a photo taken at a slant and off the sheet's axis.
 
 #include "UErrors.h"
 #include "UExtract.h"
@@ -79,6 +80,45 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
     return best;
 }
 
+// How a camera sees a flat sheet: a picture point d from the picture's
+// centre shows the sheet's point (d.x + Lean d.y, d.y) / (1 + p d.x + q d.y)
+// from the sheet's centre, p and q such that the scale changes by SlantX and
+// SlantY of itself between the centre and the picture's sides. The centre
+// keeps the sheet's scale, and its level lines stay level there, the upright
+// ones lean by Lean: a homography of all eight of its parameters.
+struct TView {
+    double SlantX = 0;
+    double SlantY = 0;
+    double Lean = 0;
+};
+
+TBitmap SeenAs(const TBitmap& sheet, const TView& view)
+{
+    const int w = sheet.Width(), h = sheet.Height();
+    const double p = view.SlantX / (w / 2.0), q = view.SlantY / (h / 2.0);
+    TBitmap picture(w, h, TPixelFormat::pf24bit, true);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = picture.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0, d = 1 + p * dx + q * dy;
+            const double sx = (dx + view.Lean * dy) / d + w / 2.0 - 0.5, sy = dy / d + h / 2.0 - 0.5;
+            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            for (int c = 0; c < 3; ++c) {
+                if (ix < 0 || iy < 0 || ix + 1 >= w || iy + 1 >= h) {
+                    out[3 * x + c] = 255;
+                    continue;
+                }
+                const double fx = sx - ix, fy = sy - iy;
+                auto at = [&](int px, int py) { return double(sheet.ScanLineRead(py)[3 * px + c]); };
+                const double top = at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx;
+                const double bottom = at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx;
+                out[3 * x + c] = uint8_t(std::lround(top * (1 - fy) + bottom * fy));
+            }
+        }
+    }
+    return picture;
+}
+
 struct TCase {
     std::string Name;
     std::function<void(TLeadChartSettings&, THeartSignals&)> Spoil;
@@ -87,6 +127,7 @@ struct TCase {
     TScaleSource GainSource = TScaleSource::Pulse;
     std::optional<TLead> Flat = std::nullopt; // a lead drawn flat: checked by its largest error instead
     int JpegQuality = 0; // the chart read back from a JPEG of this quality; 0: as drawn
+    std::optional<TView> View = std::nullopt; // the chart photographed so
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
@@ -104,6 +145,8 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
         const std::vector<uint8_t> jpeg = EncodeJpeg(chart.Picture, c.JpegQuality);
         chart.Picture = DecodeImage(jpeg.data(), jpeg.size());
     }
+    if (c.View)
+        chart.Picture = SeenAs(chart.Picture, *c.View);
     const TExtraction e = ExtractLeads(chart.Picture);
 
     EXPECT_EQ(e.Layout, settings.Layout);
@@ -160,7 +203,9 @@ TBitmap PictureColumns(const TBitmap& picture, int32_t from, int32_t to)
 // sheet, a photo): the columns keep their 2.5 s, a column ends at the
 // picture's edge, and each lead as far as it is printed is the drawn one;
 // beyond the edge the leads are not printed, not held or stretched. Cut at
-// the left, the pulses go with it, and the record ends where the rows do.
+// the left, the pulses go with it, and the record ends where the rows do;
+// cut through the pulses, their falls still mark time 0, though the rows
+// run to the picture's right edge too.
 TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
 {
     TLeadChartSettings settings;
@@ -177,9 +222,9 @@ TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
     struct TCut {
         double FromS, ToS; // 0 and 10: the picture's own edge
     };
-    for (const TCut c : {TCut{0, 8.5}, TCut{1.3, 10}}) {
+    for (const TCut c : {TCut{0, 8.5}, TCut{1.3, 10}, TCut{-0.1, 8.5}}) {
         SCOPED_TRACE(std::to_string(c.FromS) + " to " + std::to_string(c.ToS));
-        const int32_t from = c.FromS > 0 ? columnAt(c.FromS) : 0;
+        const int32_t from = c.FromS != 0 ? columnAt(c.FromS) : 0;
         const int32_t to = c.ToS < 10 ? columnAt(c.ToS) : chart.Picture.Width();
         const TExtraction e = ExtractLeads(PictureColumns(chart.Picture, from, to));
         ASSERT_EQ(e.Layout, "3x4");
@@ -271,7 +316,13 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Jpeg40", [](TSettings&, THeart&) {}, 17.5, 10, TScaleSource::Pulse, std::nullopt, 40},
         // 50 mm/s on a sheet 530 mm wide, the grid seen only in its 5 mm
         // lines: over a hundred of them across, yet they are not millimetres.
-        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 20}),
+        TCase{"SpeedFromThePulse", [](TSettings& s, THeart&) { s.SpeedMmPerS = 50; }, 20},
+        // Photographed at a slant, off the sheet's axis: the squares shrink
+        // by 3 % towards the right, 4 % towards the top, and the upright
+        // lines lean by 1.4 degrees against the level ones. Read on one turn
+        // for both families, the time scale was off by per cents.
+        TCase{"SeenAtASlantOffItsAxis", [](TSettings&, THeart&) {}, 16.5, 10, TScaleSource::Pulse, std::nullopt, 0,
+              TView{-0.03, 0.04, 0.025}}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace

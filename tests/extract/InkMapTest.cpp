@@ -233,6 +233,64 @@ TEST(InkMap, ThePenKeepsItsInkWhereACompressedGridsColourRunsIntoIt)
     EXPECT_LT(ink.Grid, middle / 4);
 }
 
+// A dark blue grid in a compressed picture: where its lines cross the
+// pen's steep strokes, the crossing takes the line's colour (colour is kept
+// at half resolution, the line's on either side outweighs the pen's) and
+// reads as the line. The strokes stay whole across every line: on each row
+// a spike's flank crosses, its ink stays at least half the pen's.
+TEST(InkMap, SteepStrokesStayWholeAcrossADarkGridsLinesInACompressedPicture)
+{
+    TGridSheet s;
+    s.PxPerMm = 8;
+    s.Width = 1000;
+    s.Height = 500;
+    s.Minor = RGB(0, 0, 179);
+    s.Major = RGB(0, 0, 102);
+    s.Pen = RGB(13, 13, 13);
+    s.MinorMm = 0.25;
+    s.MajorMm = 0.25;
+    s.PenMm = 0.3;
+    // A spike every 10 mm, 12 mm tall over 0.6 mm either way.
+    auto spike = [](double mm) {
+        const double d = std::abs(std::fmod(mm, 10) - 5);
+        return d < 0.6 ? 12 * (1 - d / 0.6) : 0;
+    };
+    s.Traces.push_back({47.6, 5, 120, spike});
+    const TBitmap drawn = DrawGridSheet(s);
+    TTestJpeg jpeg;
+    jpeg.Width = JDIMENSION(drawn.Width());
+    jpeg.Height = JDIMENSION(drawn.Height());
+    jpeg.Quality = 50;
+    jpeg.Sample = [&](int x, int y, int c) { return drawn.ScanLineRead(y)[3 * x + 2 - c]; };
+    const std::vector<uint8_t> file = EncodeTestJpeg(jpeg);
+    const TPaper paper = FindPaper(DecodeImage(file.data(), file.size()));
+    ASSERT_TRUE(paper.GridFound);
+    ASSERT_EQ(paper.Ink.Width, s.Width);
+    std::vector<int> flat;
+    for (int x = 60; x < 940; ++x)
+        if (spike((x + 0.5) / s.PxPerMm) == 0)
+            flat.push_back(InkNear(paper, x, 47.6 * s.PxPerMm, 2));
+    std::sort(flat.begin(), flat.end());
+    const int middle = flat[flat.size() / 2];
+    int rows = 0, broken = 0;
+    for (double peakMm = 15; peakMm < 120; peakMm += 10)
+        for (const double side : {-1.0, 1.0})
+            for (double mv = 1.5; mv <= 10.5; mv += 1 / s.PxPerMm) {
+                // The flank's column at this height, and its row.
+                const double xMm = peakMm + side * 0.6 * (1 - mv / 12);
+                const int y = int(std::floor((47.6 - mv) * s.PxPerMm));
+                const int x = int(std::floor(xMm * s.PxPerMm));
+                int most = 0;
+                for (int dx = -2; dx <= 2; ++dx)
+                    most = std::max<int>(most, paper.Ink.At(x + dx, y));
+                ++rows;
+                broken += most < middle / 2;
+            }
+    EXPECT_GT(middle, 60);
+    EXPECT_GT(rows, 1000);
+    EXPECT_EQ(broken, 0) << "of " << rows << " rows the flanks cross";
+}
+
 // A sheet photographed at a slant, turned a little: its squares shrink
 // towards the far edge of the picture and grow towards the near one (by a
 // share of the scale between the centre and the edge: beyond a tenth, no

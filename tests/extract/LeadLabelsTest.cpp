@@ -182,3 +182,40 @@ TEST(LeadLabels, PrintedOrderWithNamesStandardOrderWithout)
         EXPECT_FALSE(unnamed[i].NameRead) << "row " << i;
     }
 }
+
+// A name by the picture's left or right edge is kept whole unless what is
+// left of it could be another name cut there ("I" of "II", "II" of "III"
+// at the left; "I" or "II" of "III" at the right); one whose ink runs to
+// the edge, or near the top or bottom, has lost part of a letter.
+TEST(LeadLabels, NamesByThePicturesEdgeAreWholeUnlessAnotherNameCouldBeCut)
+{
+    constexpr int Width = 1000, Height = 800, Tall = 30;
+    struct TCase {
+        TLead Lead;
+        double Left; // of the name's ink; 60 px wide, at mid-height
+        bool Kept;
+    };
+    using enum TLead;
+    const TCase cases[] = {
+        {V1, 5, true},    {aVR, 5, true},    {III, 5, true},    {I, 5, false},   {II, 5, false},
+        {V1, 935, true},  {aVF, 935, true},  {II, 935, false},  {I, 935, false}, {III, 935, true},
+        {V1, 0.5, false}, {V1, 939.5, false}, {I, 40, true},    {II, 940 - 40, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(LeadName(c.Lead)) + " at " + std::to_string(c.Left));
+        TLabelRead r;
+        r.Lead = c.Lead;
+        r.Left = c.Left;
+        r.Right = c.Left + 60;
+        r.Top = 400;
+        r.Bottom = 400 + Tall;
+        EXPECT_EQ(WholeLabels({r}, TSheetTurn{}, Width, Height).size(), c.Kept ? 1u : 0u);
+    }
+    TLabelRead top;
+    top.Lead = V1;
+    top.Left = 300;
+    top.Right = 360;
+    top.Top = 5;
+    top.Bottom = 5 + Tall;
+    EXPECT_TRUE(WholeLabels({top}, TSheetTurn{}, Width, Height).empty());
+}

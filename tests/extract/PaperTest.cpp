@@ -138,3 +138,21 @@ TEST(Paper, TurnMapsBackAndForth)
     EXPECT_NEAR(p.X, 33.25, 1e-9);
     EXPECT_NEAR(p.Y, -4.5, 1e-9);
 }
+
+// A square grid is the same turned by a right angle: a sheet may lie at
+// any turn within ±45° of the picture's axes, well beyond a scanner's few
+// degrees, and is read at it.
+TEST(Paper, SheetTurnedFarIsReadAtItsTurn)
+{
+    for (const double degrees : {-40.0, -25.0, 13.0, 30.0}) {
+        SCOPED_TRACE(degrees);
+        TGridSheet s;
+        for (double base : {60.0, 100.0, 140.0})
+            s.Traces.push_back({base, 30, 250, [](double mm) { return 3 * std::sin(mm / 5); }});
+        s.PictureToSheet = TurnedSheet(degrees, s.Width, s.Height);
+        const TPaper paper = FindPaper(DrawGridSheet(s));
+        ASSERT_TRUE(paper.GridFound);
+        EXPECT_NEAR(paper.Turn.Degrees, degrees, 0.1);
+        EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1.0, 5e-3);
+    }
+}

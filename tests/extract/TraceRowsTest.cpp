@@ -135,27 +135,39 @@ TEST(TraceRows, ALeadDrawnDenseLeavesItsRowARow)
 
 // A frame ruled round the sheet's edge, its lines holed by impulse noise
 // (single pixels lost, now and then two side by side, every few
-// millimetres): still ruled lines, no rows of traces.
-TEST(TraceRows, AFrameHoledByNoiseIsNoRow)
+// millimetres), or left in dashes by a picture scaled and turned (2 mm
+// pieces, gaps up to most of a millimetre): still ruled lines, no rows of
+// traces.
+TEST(TraceRows, AFrameHoledOrDashedIsNoRow)
 {
-    for (const double pxPerMm : Resolutions) {
-        SCOPED_TRACE(pxPerMm);
-        TPlane ink = DrawRows(10, pxPerMm);
-        const int w = ink.Width, h = ink.Height;
-        for (int x = 0; x < w; ++x)
-            ink.Row(0)[x] = ink.Row(h - 1)[x] = 255;
-        for (int y = 0; y < h; ++y)
-            ink.Row(y)[0] = ink.Row(y)[w - 1] = 255;
-        uint32_t seed = 12345;
-        for (const int y : {0, h - 1})
-            for (int x = 0; x < w;) {
-                seed = seed * 1664525u + 1013904223u;
-                x += 3 + int(seed >> 27); // 3 .. 34 pixels on
-                const int hole = (seed >> 8) % 5 == 0 ? 2 : 1;
-                for (int k = 0; k < hole && x + k < w; ++k)
-                    ink.Row(y)[x + k] = 0;
-                x += hole;
-            }
-        ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
-    }
+    struct TCase {
+        const char* Name;
+        int MinRun, RunSpread; // pixels of line between holes
+        int MinHoleMm10, HoleSpreadMm10; // the holes, in tenths of a millimetre (at least a pixel)
+    };
+    const TCase cases[] = {{"holed by noise", 3, 32, 0, 0}, {"in dashes", 0, 0, 3, 6}};
+    for (const TCase& c : cases)
+        for (const double pxPerMm : Resolutions) {
+            SCOPED_TRACE(c.Name + (" at " + std::to_string(pxPerMm)));
+            TPlane ink = DrawRows(10, pxPerMm);
+            const int w = ink.Width, h = ink.Height;
+            for (int x = 0; x < w; ++x)
+                ink.Row(0)[x] = ink.Row(h - 1)[x] = 255;
+            for (int y = 0; y < h; ++y)
+                ink.Row(y)[0] = ink.Row(y)[w - 1] = 255;
+            uint32_t seed = 12345;
+            for (const int y : {0, h - 1})
+                for (int x = 0; x < w;) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int dash = c.RunSpread > 0 ? c.MinRun + int(seed >> 27) : int(2 * pxPerMm);
+                    int hole = (seed >> 8) % 5 == 0 ? 2 : 1;
+                    if (c.HoleSpreadMm10 > 0)
+                        hole = std::max(1, int((c.MinHoleMm10 + (seed >> 12) % c.HoleSpreadMm10) * pxPerMm / 10));
+                    x += dash;
+                    for (int k = 0; k < hole && x + k < w; ++k)
+                        ink.Row(y)[x + k] = 0;
+                    x += hole;
+                }
+            ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+        }
 }

@@ -421,6 +421,56 @@ TEST(Pulse, AThinUprightSteppingAcrossColumnsIsWhole)
     EXPECT_NEAR(p.FallX - p.RiseX, 37, 1);
 }
 
+// A pulse drawn with its uprights on a coloured grid's lines, read from a
+// compressed picture: where each line crosses a stroke, its colour bled
+// into the pen and the ink map lost it across the whole stroke, a gap
+// every millimetre. On the ink the runs came from, the strokes are joined
+// again over breaks a few pixels wide: the pulse stands on its foot, its
+// time origin the falling stroke's middle. Breaks as wide as a third of a
+// millimetre are paper the pen left, not the picture's.
+TEST(Pulse, StrokesBrokenByAGridsBleedAreWhole)
+{
+    struct TCase {
+        int Gap; // pixels lost at each crossing
+        bool Found;
+    } cases[] = {{2, true}, {4, true}, {7, false}};
+    for (const TCase& c : cases) {
+        TPlane ink(160, 300, 0);
+        auto fill = [&](int x0, int x1, int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    ink.Row(y)[x] = 240;
+        };
+        fill(0, 10, 199, 202);   // the baseline before the pulse
+        fill(10, 13, 99, 202);   // rise: 10 mm
+        fill(13, 47, 99, 102);   // top line: 0.2 s at 25 mm/s
+        fill(47, 50, 99, 202);   // fall
+        fill(50, 160, 199, 202); // the trace
+        // The grid's lines every millimetre cross the strokes, its large
+        // squares' lines down the uprights' middles.
+        for (int y = 105; y < 195; y += 10)
+            for (int x : {10, 11, 12, 47, 48, 49})
+                for (int g = 0; g < c.Gap; ++g)
+                    ink.Row(y + g)[x] = 0;
+        for (int x = 15; x < 45; x += 10)
+            for (int y = 99; y < 102; ++y)
+                for (int g = 0; g < c.Gap; ++g)
+                    ink.Row(y)[x + g] = 0;
+        const TInkRuns runs = FindInkRuns(ink);
+
+        const TPulse p = FindPulse(runs, {50, 240, 190, 210}, 0, 160, PxPerMm, PxPerMm, &ink);
+
+        EXPECT_EQ(p.Found, c.Found) << c.Gap << " px";
+        if (c.Found && p.Found) {
+            EXPECT_NEAR(p.FootY, 200.5, 1) << c.Gap << " px";
+            EXPECT_NEAR(p.HeightPx(), 100, 1.5) << c.Gap << " px";
+            EXPECT_NEAR(p.RiseX, 11.5, 0.5) << c.Gap << " px";
+            EXPECT_NEAR(p.FallX, 48.5, 0.5) << c.Gap << " px";
+            EXPECT_NEAR(p.WidthPx(), 37, 0.3) << c.Gap << " px";
+        }
+    }
+}
+
 // A rectangle standing 5 mm above the row's baseline (a box of a
 // photographed grid, a pulse of the row above) comes first along the row:
 // the pulse is the one whose foot stands on the baseline.
@@ -450,49 +500,6 @@ TEST(Pulse, ARectangleOffTheBaselineIsNotThePulse)
     ASSERT_TRUE(p.Found);
     EXPECT_NEAR(p.FootY, 200, 2);
     EXPECT_NEAR(p.RiseX, 61.5, 1);
-}
-
-// A row running from the picture's left edge that begins with the end of
-// its pulse: the top line from the edge, the fall (its upper part faint)
-// standing on the baseline. It is the pulse, cut, where the picture's edge
-// is known; a level line from the edge with no fall is none, nor is the
-// cut pulse where the edge is not known.
-TEST(Pulse, APulseCutByThePicturesEdge)
-{
-    struct TCase {
-        const char* What;
-        bool Fall;
-        double PictureLeft;
-        bool Found;
-    } cases[] = {
-        {"top line and fall", true, 0, true},
-        {"a level line from the edge", false, 0, false},
-        {"the edge not known", true, -INFINITY, false},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        std::vector<std::vector<TColumnRun>> columns(120);
-        for (int x = 1; x < 12; ++x)
-            columns[size_t(x)].push_back({99, 102}); // the top line, column 0 blank
-        if (c.Fall)
-            for (int x = 12; x < 14; ++x)
-                columns[size_t(x)].push_back({130, 202, 31, 0}); // faint from 99 down to 130
-        else
-            columns[12].push_back({99, 102});
-        Flat(columns, 14, 120, 200);
-        const TInkRuns runs = Sheet(columns, 300);
-        TPulseWindow window{50, 240};
-        window.PictureLeft = c.PictureLeft;
-
-        const TPulse p = FindPulse(runs, window, 0, 120, PxPerMm, PxPerMm);
-
-        ASSERT_EQ(p.Found, c.Found);
-        if (c.Found) {
-            EXPECT_TRUE(p.Cut);
-            EXPECT_NEAR(p.HeightPx(), 100, 2);
-            EXPECT_NEAR(p.FallX, 13, 0.5);
-        }
-    }
 }
 
 // A deep S of the upper row runs into the lower row's tall R: in the
@@ -654,4 +661,43 @@ TEST(TraceFollow, AThinSlantingQrsReachesItsTip)
             EXPECT_GE(runs.Runs[size_t(chosen[size_t(x)])].Top, 115) << x;
     for (int x : {0, 79})
         EXPECT_GE(chosen[size_t(x)], 0) << x;
+}
+
+// A row whose pulse the picture's edge cut through: its top line runs from
+// the edge to its fall, which still marks the row's time 0; its width is
+// not the pulse's. The crest of a wave cut at the edge, round where a
+// pulse's top is flat, and an upright standing apart from the edge are no
+// such pulse.
+TEST(Pulse, APulseCutByThePicturesEdgeGivesItsFall)
+{
+    struct TCase {
+        const char* What;
+        int TopFrom; // where the top line begins
+        int FallAt;  // the falling upright's first column
+        bool Found;
+    };
+    const TCase cases[] = {{"cut through its top", 0, 20, true},
+                           {"a crest at the edge", 0, 2, false},
+                           {"an upright off the edge", 12, 20, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::vector<TColumnRun>> columns(120);
+        for (int x = c.TopFrom; x < c.FallAt; ++x)
+            columns[size_t(x)].push_back({99, 102});
+        for (int x = c.FallAt; x < c.FallAt + 2; ++x)
+            columns[size_t(x)].push_back({99, 202});
+        Flat(columns, c.FallAt + 2, 120, 200);
+        const TInkRuns runs = Sheet(columns, 300);
+        TPulseWindow window{50, 240};
+        window.PictureLeft = 0;
+
+        const TPulse p = FindPulse(runs, window, c.TopFrom, 120, PxPerMm, PxPerMm);
+
+        EXPECT_EQ(p.Found, c.Found);
+        if (c.Found) {
+            EXPECT_TRUE(p.Cut);
+            EXPECT_FALSE(p.AtEnd);
+            EXPECT_EQ(p.FallX, c.FallAt + 1);
+        }
+    }
 }
