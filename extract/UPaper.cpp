@@ -271,7 +271,14 @@ TPaper FindPaper(const TBitmap& source)
     double shear = 0;
     if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement ||
         PitchVaries(printed, degrees, columns.LinePeriod, rows.LinePeriod)) {
-        const TSlantGuess guess = GuessSlant(printed, degrees);
+        TSlantGuess guess = GuessSlant(printed, degrees);
+        // The turn that lines up everything printed may be neither family's
+        // on a sheet seen off its axis (its edge against a dark ground, its
+        // upright lines apart from its level ones): the tiles are read
+        // again at the level lines' own turn.
+        if (!guess.Found)
+            if (const double level = FindLevelTurn(printed); level != degrees)
+                guess = GuessSlant(printed, level);
         if (guess.Found) {
             double slantTurn = guess.Degrees, slantShear = 0;
             perspective = FindPerspective(printed, slantTurn, slantShear, guess.PeriodAcross, guess.PeriodDown,

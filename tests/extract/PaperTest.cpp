@@ -156,3 +156,23 @@ TEST(Paper, SheetTurnedFarIsReadAtItsTurn)
         EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1.0, 5e-3);
     }
 }
+
+// An unturned sheet is read unturned whatever the picture's size: a size
+// that put the reduced maps' pixels between the profiles' bins read such a
+// sheet a tenth of a degree off, its rows drifting pixels over the width.
+TEST(Paper, AStraightSheetIsStraightAtAnySize)
+{
+    for (const int width : {1100, 1102, 1106}) {
+        for (const int height : {850, 854}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            TGridSheet s;
+            s.Width = width;
+            s.Height = height;
+            for (double base : {60.0, 100.0, 140.0})
+                s.Traces.push_back({base, 30, 250, [](double mm) { return 3 * std::sin(mm / 5); }});
+            const TPaper paper = FindPaper(DrawGridSheet(s));
+            ASSERT_TRUE(paper.GridFound);
+            EXPECT_NEAR(paper.Turn.Degrees, 0, 0.02);
+        }
+    }
+}

@@ -701,3 +701,25 @@ TEST(Pulse, APulseCutByThePicturesEdgeGivesItsFall)
         }
     }
 }
+
+// Impulse noise punched two pixels of bare paper through the rise's edge
+// column, whose neighbours hold the stroke whole: still one stroke, and
+// the pulse stands on its foot, not on the hole.
+TEST(Pulse, AStrokeHoledByNoiseIsWhole)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    columns[10] = {{99, 150}, {152, 202}};
+    for (int x : {11, 12, 47, 48, 49})
+        columns[size_t(x)].push_back({99, 202});
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_EQ(p.RiseX, 11.5);
+}
