@@ -258,7 +258,13 @@ std::optional<TPulse> CutPulse(const TInkRuns& runs, const TPulseWindow& window,
                                                SameTopMm * pxPerMmY, join, slant);
     if (ups.empty() || ups.front().Left - from < CutTopMm * pxPerMmX)
         return std::nullopt;
-    const TUpright& fall = ups.front();
+    // The fall's upper part may be faint, as the pen speeds down from the
+    // top line: it reaches the line with faint ink.
+    TUpright fall = ups.front();
+    for (int x = fall.Left; x < fall.Right; ++x)
+        for (const TColumnRun& r : runs.Column(x))
+            if (r.Bottom >= fall.Bottom && r.Top <= fall.Top)
+                fall.Top = std::min(fall.Top, r.ReachTop());
     // The rise at the edge, as tall as the fall: the rectangle's inside and
     // its top line are checked as a whole pulse's.
     const TUpright rise{double(from), from, from, fall.Top, fall.Bottom};
