@@ -15,6 +15,11 @@ constexpr double WidestStrokeMm = 1.5;
 // The share by which the shade under a pixel may differ from the light of
 // the tiles around it and still be the same paper.
 constexpr float ShadeAgreement = 0.06f;
+// A grid's colourfulness (the spread of its channels, a share of full
+// scale) up to which it is grey (a copy's or a scan's tint, compression's
+// noise), and from which it is clearly coloured.
+constexpr double GreyColourfulness = 0.03;
+constexpr double ColouredColourfulness = 0.08;
 
 // `light` is the ink's gain over the paper's level at each pixel.
 VECTOR_CLONES void InkRow(const uint8_t* lo, const uint8_t* hi, const float* light, int width, float base, float chroma,
@@ -58,9 +63,13 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour)
     const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
     const double dark = 1 - hi / 255, colour = (hi - lo) / 255;
     // A coloured grid is cancelled by its colourfulness; a grey one can only
-    // be told from the pen by being lighter.
-    if (colour > 0.08)
-        rule.Chroma = std::min(4.0, 1.2 * dark / colour);
+    // be told from the pen by being lighter. Between them the cancellation
+    // is taken in the measure the colour clears the channels' noise: a
+    // faint tint measured a shade darker or paler (a photo's dots, blurred
+    // into the paper) must not lift the floor above a thin stroke at once.
+    const double clear = std::clamp((colour - GreyColourfulness) / (ColouredColourfulness - GreyColourfulness), 0.0, 1.0);
+    if (clear > 0)
+        rule.Chroma = clear * std::min(4.0, 1.2 * dark / colour);
     rule.Floor = std::clamp(dark - rule.Chroma * colour, 0.0, 0.85) + 0.1;
     // A photo's or a compressed picture's colour runs into the pen beside
     // a coloured line, and taking the grid's colour out would take the pen
