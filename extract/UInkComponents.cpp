@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-TInkComponents FindInkComponents(const TInkRuns& runs, int gapX, int gapY)
+TInkComponents FindInkComponents(const TInkRuns& runs, int gapX, int gapY, bool faintReach)
 {
+    auto top = [&](const TColumnRun& r) { return faintReach ? r.ReachTop() : r.Top; };
+    auto bottom = [&](const TColumnRun& r) { return faintReach ? r.ReachBottom() : r.Bottom; };
     TUnionFind sets(runs.Runs.size());
     // Within a column, runs split by a short gap.
     for (int x = 0; x < runs.Width; ++x)
@@ -23,9 +25,9 @@ TInkComponents FindInkComponents(const TInkRuns& runs, int gapX, int gapY)
                 const TColumnRun& a = runs.Runs[size_t(i)];
                 // Both columns are top down: what lies above this run stays
                 // above the next one.
-                while (j < jEnd && runs.Runs[size_t(j)].Bottom + gapY < a.Top)
+                while (j < jEnd && bottom(runs.Runs[size_t(j)]) + gapY < top(a))
                     ++j;
-                for (int32_t k = j; k < jEnd && runs.Runs[size_t(k)].Top <= a.Bottom + gapY; ++k)
+                for (int32_t k = j; k < jEnd && top(runs.Runs[size_t(k)]) <= bottom(a) + gapY; ++k)
                     sets.Join(i, k);
             }
         }

@@ -23,5 +23,8 @@ struct TInkComponents {
 };
 
 // Runs join when at most `gapX` empty columns and `gapY` empty rows lie
-// between them; 0 and 0: when they touch.
-TInkComponents FindInkComponents(const TInkRuns& runs, int gapX = 0, int gapY = 0);
+// between them; 0 and 0: when they touch. With `faintReach`, runs of
+// neighbouring columns are measured with their faint reach (TColumnRun):
+// a thin steep stroke leaves each column only part of its ink, and its
+// cores step past each other from one column to the next.
+TInkComponents FindInkComponents(const TInkRuns& runs, int gapX = 0, int gapY = 0, bool faintReach = false);

@@ -225,7 +225,7 @@ std::vector<TTraceRow> FindTraceRows(const TInkRuns& runs, double pxPerMmX, doub
     // A trace is continuous in time: where faint print or the grid's removal
     // breaks it, its pieces are still one line.
     const TInkComponents components = FindInkComponents(runs, int(std::lround(BreakMm * pxPerMmX)),
-                                                        int(std::lround(StrokeBreakMm * pxPerMmY)));
+                                                        int(std::lround(StrokeBreakMm * pxPerMmY)), true);
     const std::vector<bool> ruled = RuledRuns(runs, pxPerMmX, pxPerMmY);
     std::vector<bool> longRun(runs.Runs.size());
     for (size_t i = 0; i < runs.Runs.size(); ++i)
