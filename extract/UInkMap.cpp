@@ -132,15 +132,17 @@ TPlane ChartInk(const TChartMaps& maps, const TPaperShade& shade, const TInkRule
 namespace {
 
 // The general case: a sheet seen at a slant, each pixel's chart position
-// found on its own.
+// found on its own, by the turn's projective map walked along the row.
 TPlane StraightenSlant(const TPlane& plane, const TSheetTurn& turn, int width, int height)
 {
     TPlane out(width, height);
+    const std::array<double, 9> h = turn.ToChartMap();
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out.Row(y);
+        const double cy = y + 0.5;
         for (int x = 0; x < width; ++x) {
-            const TPointD p = turn.ToChart({x + 0.5, y + 0.5});
-            const double fx = p.X - 0.5, fy = p.Y - 0.5;
+            const double cx = x + 0.5, w = h[6] * cx + h[7] * cy + h[8];
+            const double fx = (h[0] * cx + h[1] * cy + h[2]) / w - 0.5, fy = (h[3] * cx + h[4] * cy + h[5]) / w - 0.5;
             if (fx < 0 || fy < 0 || fx >= plane.Width - 1 || fy >= plane.Height - 1)
                 continue;
             const int ix = int(fx), iy = int(fy);

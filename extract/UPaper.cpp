@@ -238,6 +238,18 @@ TPointD TSheetTurn::ToChart(TPointD straight) const
     return {CentreX + f.X * d, CentreY + f.Y * d};
 }
 
+std::array<double, 9> TSheetTurn::ToChartMap() const
+{
+    // Unturn is linear: f = A (x, y) + b from the straight point.
+    const TPointD ax = Unturn(*this, 1, 0), ay = Unturn(*this, 0, 1);
+    const TPointD b = Unturn(*this, -OutCentreX, -OutCentreY);
+    // w = 1 - P fx - Q fy; the chart point is the centre plus f / w.
+    const double w[3] = {-P * ax.X - Q * ax.Y, -P * ay.X - Q * ay.Y, 1 - P * b.X - Q * b.Y};
+    return {CentreX * w[0] + ax.X, CentreX * w[1] + ay.X, CentreX * w[2] + b.X,
+            CentreY * w[0] + ax.Y, CentreY * w[1] + ay.Y, CentreY * w[2] + b.Y,
+            w[0], w[1], w[2]};
+}
+
 TPointD TSheetTurn::ToStraight(TPointD chart) const
 {
     const double a = Radians(Degrees), c = std::cos(a), s = std::sin(a);

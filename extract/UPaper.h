@@ -7,6 +7,8 @@
 #include "UColor.h"
 #include "UPlane.h"
 
+#include <array>
+
 // How the straightened sheet lies in the chart picture: a turn about the
 // picture's centre, on a canvas grown so that no corner of the chart is lost;
 // for a sheet photographed at a slant, also the perspective that makes its
@@ -27,6 +29,11 @@ struct TSheetTurn {
 
     TPointD ToChart(TPointD straight) const;
     TPointD ToStraight(TPointD chart) const;
+    // ToChart as one projective map, for walking every pixel of a sheet:
+    // a straight point (x, y) lies in the chart at
+    // ((H[0] x + H[1] y + H[2]) / w, (H[3] x + H[4] y + H[5]) / w),
+    // w = H[6] x + H[7] y + H[8].
+    std::array<double, 9> ToChartMap() const;
 };
 
 struct TPaper {

@@ -126,17 +126,38 @@ TEST(Paper, LongSheetGivesItsSmallSquares)
     EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1.0, 2e-3);
 }
 
+// A turn, and a sheet seen at a slant off its axis (its upright lines
+// turned apart from its level ones): the chart point comes back from the
+// straight sheet, and the projective map the straightening walks gives the
+// same point as ToChart.
 TEST(Paper, TurnMapsBackAndForth)
 {
-    TSheetTurn turn;
-    turn.Degrees = -7.5;
-    turn.CentreX = 100;
-    turn.CentreY = 50;
-    turn.OutCentreX = 120;
-    turn.OutCentreY = 70;
-    const TPointD p = turn.ToChart(turn.ToStraight({33.25, -4.5}));
-    EXPECT_NEAR(p.X, 33.25, 1e-9);
-    EXPECT_NEAR(p.Y, -4.5, 1e-9);
+    struct TCase {
+        const char* Name;
+        double Degrees, P, Q, Shear;
+    };
+    for (const TCase& c : {TCase{"turned", -7.5, 0, 0, 0}, TCase{"at a slant, off its axis", 2.5, 3e-4, -2e-4, -1.4}}) {
+        SCOPED_TRACE(c.Name);
+        TSheetTurn turn;
+        turn.Degrees = c.Degrees;
+        turn.CentreX = 100;
+        turn.CentreY = 50;
+        turn.OutCentreX = 120;
+        turn.OutCentreY = 70;
+        turn.P = c.P;
+        turn.Q = c.Q;
+        turn.Shear = c.Shear;
+        const TPointD p = turn.ToChart(turn.ToStraight({33.25, -4.5}));
+        EXPECT_NEAR(p.X, 33.25, 1e-9);
+        EXPECT_NEAR(p.Y, -4.5, 1e-9);
+        const std::array<double, 9> h = turn.ToChartMap();
+        for (const TPointD s : {TPointD{0, 0}, TPointD{230.5, 12}, TPointD{-40, 155.25}}) {
+            const TPointD expected = turn.ToChart(s);
+            const double w = h[6] * s.X + h[7] * s.Y + h[8];
+            EXPECT_NEAR((h[0] * s.X + h[1] * s.Y + h[2]) / w, expected.X, 1e-9);
+            EXPECT_NEAR((h[3] * s.X + h[4] * s.Y + h[5]) / w, expected.Y, 1e-9);
+        }
+    }
 }
 
 // A square grid is the same turned by a right angle: a sheet may lie at
