@@ -343,7 +343,8 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GridFound = paper.GridFound;
     out.GridColour = paper.GridColour;
     clock.Done("paper");
-    const std::vector<TLabelRead> labels = WholeLabels(FindLeadLabels(paper.Ink, paper.GridFound ? paper.PxPerMmX : 0),
+    const TPlane& nameInk = paper.NameInk.Empty() ? paper.Ink : paper.NameInk;
+    const std::vector<TLabelRead> labels = WholeLabels(FindLeadLabels(nameInk, paper.GridFound ? paper.PxPerMmX : 0),
                                                        paper.Turn, chart.Width(), chart.Height());
     clock.Done("labels");
 

@@ -381,8 +381,10 @@ TPaper FindPaper(const TBitmap& source)
     // floor keeps little of that, the pen was lost under it.
     if (!kept && gridKept.Floor < rule.Floor && rule.Floor >= FaintPenLevel / 255.0) {
         TPlane lattice = onSheet(ChartInk(maps, shade, gridKept));
-        if (PenLostUnderFloor(paper.Ink, lattice))
+        if (PenLostUnderFloor(paper.Ink, lattice)) {
+            paper.NameInk = std::move(paper.Ink);
             paper.Ink = std::move(lattice);
+        }
     }
     return paper;
 }

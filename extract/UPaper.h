@@ -40,6 +40,11 @@ struct TPaper {
     // Trace and text ink on the straightened sheet: 0 paper or grid, 255 the
     // full darkness of the pen. Grid lines, however dark their colour, are 0.
     TPlane Ink;
+    // Where the lead names are read when not on Ink: a sheet whose grid's
+    // lines were kept in Ink and taken out by their pattern, though its
+    // text is darker than the grid, shows its names whole above the grid's
+    // floor, with no line taken out across them. Empty otherwise.
+    TPlane NameInk;
     TSheetTurn Turn;
     bool GridFound = false;
     // Pixels per millimetre along the sheet's x and y, from the grid's small

@@ -220,6 +220,14 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         EXPECT_GT(middle, 80);
         EXPECT_GE(ink.Pen.front(), middle / 2) << "of " << ink.Pen.size() << " trace columns";
         EXPECT_LT(ink.Grid, middle / 4);
+        // Where the grid's lines were taken out of the pen's reading, the
+        // text is read where the floor left it whole.
+        if (c.BlackText) {
+            ASSERT_FALSE(paper.NameInk.Empty());
+            for (const int x0 : {100, 400, 700, 1000})
+                for (int y = 331; y < 349; ++y)
+                    ASSERT_GT(paper.NameInk.At(x0, y), 200) << x0 << "," << y;
+        }
     }
 }
 

@@ -124,6 +124,34 @@ TEST(PanelMarks, ABlurredBarGoesWithItsBrokenEdges)
     EXPECT_GE(trace.Columns[30].Run, 0);
 }
 
+// A bar of a noisy picture compressed: grains of noise smeared into breaks
+// of a few rows that still hold faint ink, in every other column, the
+// trace taking the piece it runs through. All of it is one bar, taken out.
+TEST(PanelMarks, ABarBrokenBySmearedNoiseIsOneBar)
+{
+    std::vector<std::vector<TColumnRun>> columns(60);
+    Flat(columns, 0, 20, 100);
+    for (int x = 20; x < 28; ++x)
+        if (x % 2)
+            columns[size_t(x)] = {{60, 70 + 5 * (x % 4), 0, 2}, {73 + 5 * (x % 4), 140, 2, 0}};
+        else
+            columns[size_t(x)].push_back({60, 140});
+    Flat(columns, 28, 60, 100);
+    const TInkRuns runs = Sheet(columns, 300);
+    TTakenTrace trace = TakeAll(runs);
+    for (int x = 21; x < 28; x += 2)
+        trace.Columns[size_t(x)] = {runs.First(x) + 1, runs.Runs[size_t(runs.First(x) + 1)].Top, 140};
+
+    const TPanelMarks marks = TakeOutPanelMarks(trace, runs, 5, PxPerMm, PxPerMm);
+
+    ASSERT_EQ(marks.Bars.size(), 1u);
+    EXPECT_NEAR(marks.Bars[0], 24, 1);
+    for (int x = 20; x < 28; ++x)
+        EXPECT_LT(trace.Columns[size_t(x)].Run, 0) << x;
+    EXPECT_GE(trace.Columns[19].Run, 0);
+    EXPECT_GE(trace.Columns[28].Run, 0);
+}
+
 // On a coarse sheet (70 dpi) with a pen a pixel wide, a QRS's tip fills two
 // columns alike, taller than a bar must be: it is the pen's line falling
 // between two columns, no bar wider than the pen, and it stays.
