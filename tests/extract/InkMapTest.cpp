@@ -3,6 +3,7 @@
 #include "GridSheet.h"
 #include "TestJpeg.h"
 #include "UImageFile.h"
+#include "UInkMap.h"
 #include "UGridLines.h"
 
 #include <algorithm>
@@ -227,6 +228,34 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
             for (const int x0 : {100, 400, 700, 1000})
                 for (int y = 331; y < 349; ++y)
                     ASSERT_GT(paper.NameInk.At(x0, y), 200) << x0 << "," << y;
+        }
+    }
+}
+
+// A pale grid measured a shade darker or paler (a photo's small dots,
+// blurred into the paper, sampled nearer or further from their cores)
+// keeps nearly the same floor: from a grey grid to a clearly tinted one,
+// tint by tint, the floor never jumps, lest a pen's faint thin strokes
+// drop under it at once. Both ends keep their meaning: a grey grid is
+// told from the pen only by lying under the floor, a tinted one is
+// cancelled by its colour and leaves the floor at the paper's.
+TEST(InkMap, APaleGridsFloorFollowsItsTintWithoutAJump)
+{
+    for (const int grey : {215, 200, 180}) {
+        SCOPED_TRACE("grey " + std::to_string(grey));
+        auto floorAt = [&](int tint) { return InkRuleFor(true, RGB(grey, grey - tint / 2, grey - tint)).Floor; };
+        // The whole drop is spread over several tints, a few levels each.
+        const double drop = floorAt(0) - floorAt(40);
+        double last = -1;
+        for (int tint = 0; tint <= 40; ++tint) {
+            const TInkRule rule = InkRuleFor(true, RGB(grey, grey - tint / 2, grey - tint));
+            if (last >= 0)
+                EXPECT_LT(std::abs(rule.Floor - last), drop / 4) << "tint " << tint;
+            last = rule.Floor;
+            if (tint == 0)
+                EXPECT_GT(rule.Floor, 1 - grey / 255.0);
+            if (tint == 40)
+                EXPECT_NEAR(rule.Floor, 0.1, 0.02);
         }
     }
 }

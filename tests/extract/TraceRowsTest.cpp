@@ -55,6 +55,31 @@ void CutByGrid(TPlane& ink, double pxPerMm)
                 ink.Row(y)[x] = 0;
 }
 
+// A fast rhythm (a beat every 6 mm) of deep, narrow S waves drawn by a thin
+// pen, as a photo of a small print shows it: each column holds the pen's
+// core only where the trace passes it and faint ink (well under half the
+// pen's) over the rest of the stroke's way down or up to it, so on the
+// steep strokes the cores of neighbouring columns lie apart.
+TPlane DrawFaintSteepRows(double pxPerMm)
+{
+    TPlane ink(int(WidthMm * pxPerMm), int(150 * pxPerMm));
+    const int pen = std::max(1, int(std::lround(0.3 * pxPerMm)));
+    for (const double baseline : Baselines) {
+        int last = -1;
+        for (int x = int(10 * pxPerMm); x < int((WidthMm - 10) * pxPerMm); ++x) {
+            const double mm = x / pxPerMm, beat = std::fmod(mm, 6.0) - 3;
+            const int y = int(std::lround((baseline + 8 * std::exp(-beat * beat / 0.25)) * pxPerMm));
+            const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
+            for (int z = from; z < to + pen; ++z)
+                ink.Row(z)[x] = 90;
+            for (int z = y; z < y + pen; ++z)
+                ink.Row(z)[x] = 255;
+            last = y;
+        }
+    }
+    return ink;
+}
+
 std::vector<double> RowBaselines(const TPlane& ink, double pxPerMm)
 {
     std::vector<double> ys;
@@ -170,4 +195,17 @@ TEST(TraceRows, AFrameHoledOrDashedIsNoRow)
                 }
             ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
         }
+}
+
+// Between its steep strokes such a trace holds no piece as long as a word
+// is: it is one line through its strokes' faint ink, and each row is found.
+TEST(TraceRows, AThinPensSteepStrokesJoinThroughTheirFaintInk)
+{
+    for (const double pxPerMm : Resolutions) {
+        SCOPED_TRACE(std::to_string(pxPerMm) + " px/mm");
+        const TPlane ink = DrawFaintSteepRows(pxPerMm);
+        ExpectTheThreeRows(RowBaselines(ink, pxPerMm));
+        for (const TTraceRow& row : FindTraceRows(FindInkRuns(ink), pxPerMm, pxPerMm))
+            EXPECT_GT(row.Right - row.Left, (WidthMm - 30) * pxPerMm);
+    }
 }
