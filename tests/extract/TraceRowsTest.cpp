@@ -4,6 +4,7 @@
 #include "FontText.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,24 +25,34 @@ double TraceMm(double xMm, double qrsMm)
     return qrsMm * std::exp(-std::pow((t - 0.3) / 0.012, 2)) + 2 * std::exp(-std::pow((t - 0.6) / 0.06, 2));
 }
 
-// Three rows of traces with a pen of 0.3 mm (a pixel at least), trembling
-// `tremorMm` about their line (a noisy recording).
-TPlane DrawRows(double qrsMm, double pxPerMm, double tremorMm = 0)
+// Three rows of a trace `mmAbove(x)` above its line (mm, along x in mm),
+// drawn with a pen of 0.3 mm (a pixel at least). With `faint` > 0 each
+// column holds the pen's core only where the trace passes it and `faint`
+// over the rest of the stroke's way from the column before, as a photo of
+// a thin pen shows a steep stroke.
+TPlane DrawWaveRows(const std::function<double(double)>& mmAbove, double pxPerMm, uint8_t faint = 0)
 {
     TPlane ink(int(WidthMm * pxPerMm), int(150 * pxPerMm));
     const int pen = std::max(1, int(std::lround(0.3 * pxPerMm)));
     for (const double baseline : Baselines) {
         int last = -1;
         for (int x = int(10 * pxPerMm); x < int((WidthMm - 10) * pxPerMm); ++x) {
-            const double tremor = tremorMm * std::sin(2 * 3.14159265 * x / (1.3 * pxPerMm));
-            const int y = int(std::lround((baseline - TraceMm(x / pxPerMm, qrsMm) - tremor) * pxPerMm));
+            const int y = int(std::lround((baseline - mmAbove(x / pxPerMm)) * pxPerMm));
             const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
             for (int z = from; z < to + pen; ++z)
-                ink.Row(z)[x] = 255;
+                ink.Row(z)[x] = faint > 0 && (z < y || z >= y + pen) ? faint : 255;
             last = y;
         }
     }
     return ink;
+}
+
+// Three rows of traces, trembling `tremorMm` about their line (a noisy
+// recording).
+TPlane DrawRows(double qrsMm, double pxPerMm, double tremorMm = 0)
+{
+    return DrawWaveRows(
+        [&](double mm) { return TraceMm(mm, qrsMm) + tremorMm * std::sin(2 * 3.14159265 * mm / 1.3); }, pxPerMm);
 }
 
 // What taking out a grid of the pen's darkness leaves: the trace cut at
@@ -56,28 +67,16 @@ void CutByGrid(TPlane& ink, double pxPerMm)
 }
 
 // A fast rhythm (a beat every 6 mm) of deep, narrow S waves drawn by a thin
-// pen, as a photo of a small print shows it: each column holds the pen's
-// core only where the trace passes it and faint ink (well under half the
-// pen's) over the rest of the stroke's way down or up to it, so on the
-// steep strokes the cores of neighbouring columns lie apart.
+// pen, its steep strokes faint (well under half the pen's ink) between
+// their cores, which lie apart from one column to the next.
 TPlane DrawFaintSteepRows(double pxPerMm)
 {
-    TPlane ink(int(WidthMm * pxPerMm), int(150 * pxPerMm));
-    const int pen = std::max(1, int(std::lround(0.3 * pxPerMm)));
-    for (const double baseline : Baselines) {
-        int last = -1;
-        for (int x = int(10 * pxPerMm); x < int((WidthMm - 10) * pxPerMm); ++x) {
-            const double mm = x / pxPerMm, beat = std::fmod(mm, 6.0) - 3;
-            const int y = int(std::lround((baseline + 8 * std::exp(-beat * beat / 0.25)) * pxPerMm));
-            const int from = last < 0 ? y : std::min(last, y), to = last < 0 ? y : std::max(last, y);
-            for (int z = from; z < to + pen; ++z)
-                ink.Row(z)[x] = 90;
-            for (int z = y; z < y + pen; ++z)
-                ink.Row(z)[x] = 255;
-            last = y;
-        }
-    }
-    return ink;
+    return DrawWaveRows(
+        [](double mm) {
+            const double beat = std::fmod(mm, 6.0) - 3;
+            return -8 * std::exp(-beat * beat / 0.25);
+        },
+        pxPerMm, 90);
 }
 
 std::vector<double> RowBaselines(const TPlane& ink, double pxPerMm)
