@@ -453,9 +453,10 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     clock.Done("pulse");
     const double labelScale = paper.GridFound ? paper.PxPerMmX : 0;
     const std::vector<TPulseBox> pulseBoxes = PulseBoxes(rows, runs.PenRows);
-    std::vector<TLabelRead> read = FindLeadLabels(paper.Ink, labelScale);
+    const TPlane& nameInk = paper.NameInk.Empty() ? paper.Ink : paper.NameInk;
+    std::vector<TLabelRead> read = FindLeadLabels(nameInk, labelScale);
     if (!pulseBoxes.empty())
-        read = ClearerReadings(std::move(read), FindLeadLabels(WithoutPulses(paper.Ink, pulseBoxes), labelScale),
+        read = ClearerReadings(std::move(read), FindLeadLabels(WithoutPulses(nameInk, pulseBoxes), labelScale),
                                pulseBoxes, 2 * runs.PenRows);
     const std::vector<TLabelRead> labels = WholeLabels(std::move(read), paper.Turn, chart.Width(), chart.Height());
     clock.Done("labels");

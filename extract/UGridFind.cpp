@@ -62,9 +62,10 @@ constexpr int TurnsAtOnce = 4;
 // How sharply the printed dots gather on lines of the straightened sheet:
 // the sum of squares of both line profiles, which peaks when the lines of
 // the grid (and the baselines, and the text) fall into single bins. For
-// `count` (at most TurnsAtOnce) turns, into `out`.
+// `count` (at most TurnsAtOnce) turns, into `out`. `levelOnly`: of the
+// level lines' profile alone.
 void Sharpness(const std::vector<TDot>& dots, const double* degrees, int count, double halfDiagonal,
-               std::vector<double>& bins, double* out)
+               std::vector<double>& bins, double* out, bool levelOnly)
 {
     const int half = int(std::ceil(halfDiagonal)) + 2;
     const size_t perTurn = size_t(4 * half);
@@ -93,7 +94,7 @@ void Sharpness(const std::vector<TDot>& dots, const double* degrees, int count, 
         }
     for (int k = 0; k < count; ++k) {
         double sum = 0;
-        for (size_t i = 0; i < perTurn; ++i)
+        for (size_t i = levelOnly ? size_t(2 * half) : 0; i < perTurn; ++i)
             sum += across[k][i] * across[k][i];
         out[k] = sum;
     }
@@ -119,7 +120,8 @@ double PeakOf(const std::vector<double>& score)
     return best + offset;
 }
 
-double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, double step, double halfDiagonal)
+double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, double step, double halfDiagonal,
+                    bool levelOnly)
 {
     std::vector<double> bins;
     const int n = int(std::lround(range / step));
@@ -129,7 +131,7 @@ double BestTurnNear(const std::vector<TDot>& dots, double centre, double range, 
         double degrees[TurnsAtOnce];
         for (int k = 0; k < count; ++k)
             degrees[k] = centre + (i + k) * step;
-        Sharpness(dots, degrees, count, halfDiagonal, bins, score.data() + (i + n));
+        Sharpness(dots, degrees, count, halfDiagonal, bins, score.data() + (i + n), levelOnly);
     }
     return centre + (PeakOf(score) - n) * step;
 }
@@ -160,6 +162,47 @@ double UprightSharpness(const std::vector<TDot>& dots, double p, double q, doubl
         sum += window * window;
     }
     return sum;
+}
+
+// What of the map stands out from both its sides a pixel off along its
+// row: upright lines and strokes, not the inside nor the edge of a printed
+// area (a dark table beyond the sheet, whose edges lean as they will).
+TPlane UprightRidges(const TPlane& plane)
+{
+    TPlane out(plane.Width, plane.Height);
+    for (int y = 0; y < plane.Height; ++y) {
+        const uint8_t* in = plane.Row(y);
+        uint8_t* row = out.Row(y);
+        for (int x = 1; x + 1 < plane.Width; ++x)
+            row[x] = uint8_t(std::max(0, int(in[x]) - std::max(int(in[x - 1]), int(in[x + 1]))));
+    }
+    return out;
+}
+
+// The map without the inside of printed areas (a dark table beyond the
+// sheet): a pixel as printed as every other within `reach` along its row
+// and its column is left out. Lines, strokes and text stay (a grid's lines
+// lie closer than that with paper between), and the area's edge stays as
+// one line, instead of the area taking the place of every line among the
+// most printed pixels.
+TPlane WithoutAreas(const TPlane& plane, int reach)
+{
+    constexpr int Solid = 128;
+    TPlane out = plane;
+    for (int y = reach; y + reach < plane.Height; ++y) {
+        const uint8_t* in = plane.Row(y);
+        uint8_t* row = out.Row(y);
+        for (int x = reach; x + reach < plane.Width; ++x) {
+            if (in[x] < Solid)
+                continue;
+            bool solid = true;
+            for (int d = -reach; d <= reach && solid; ++d)
+                solid = in[x + d] >= Solid && plane.At(x, y + d) >= Solid;
+            if (solid)
+                row[x] = 0;
+        }
+    }
+    return out;
 }
 
 // The map reduced by `factor` along each axis, each pixel the mean of its block.
@@ -297,7 +340,22 @@ TPlane PrintedMap(const TPlane& minChannel, const TPaperLight& lightMin, int sca
     return printed;
 }
 
-double FindTurn(const TPlane& printed)
+namespace {
+
+// Dots of `map` measured from the whole pixel at (or just before) its
+// centre: unturned, every dot then falls on one bin of the profiles,
+// whatever the map's size. An odd width put them all between two bins, and
+// a slight turn that spread them out gathered them more sharply.
+void OnWholePixels(std::vector<TDot>& dots, const TPlane& map)
+{
+    const float dx = map.Width / 2.f - float(map.Width / 2), dy = map.Height / 2.f - float(map.Height / 2);
+    for (TDot& d : dots) {
+        d.X += dx;
+        d.Y += dy;
+    }
+}
+
+double TurnOf(const TPlane& printed, bool levelOnly)
 {
     if (printed.Width < 16 || printed.Height < 16)
         return 0;
@@ -309,14 +367,22 @@ double FindTurn(const TPlane& printed)
     std::vector<TDot> dots = PrintedDots(small, 16, 6000);
     if (dots.size() < 50)
         return 0;
-    double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.4, std::hypot(small.Width, small.Height) / 2);
+    OnWholePixels(dots, small);
+    double turn = BestTurnNear(dots, 0, MaxTurnDegrees, 0.4, std::hypot(small.Width, small.Height) / 2, levelOnly);
     const TPlane half = Reduce(printed, 2);
     dots = PrintedDots(half, 24, 25000);
+    OnWholePixels(dots, half);
     const double halfDiagonal = std::hypot(half.Width, half.Height) / 2;
-    turn = BestTurnNear(dots, turn, 0.5, 0.1, halfDiagonal);
-    turn = BestTurnNear(dots, turn, 0.1, 0.02, halfDiagonal);
+    turn = BestTurnNear(dots, turn, 0.5, 0.1, halfDiagonal, levelOnly);
+    turn = BestTurnNear(dots, turn, 0.1, 0.02, halfDiagonal, levelOnly);
     return std::clamp(turn, -MaxTurnDegrees, MaxTurnDegrees);
 }
+
+} // namespace
+
+double FindTurn(const TPlane& printed) { return TurnOf(printed, false); }
+
+double FindLevelTurn(const TPlane& printed) { return TurnOf(printed, true); }
 
 TProfile LineProfile(const TPlane& printed, double degrees, bool across, const TPerspective& perspective)
 {
@@ -604,7 +670,7 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double& she
         return flat;
     // On the map halved: lines a few pixels apart still show, and the dots
     // of a whole sheet cost little to lay out again for every slant tried.
-    const TPlane half = Reduce(printed, 2);
+    const TPlane half = WithoutAreas(Reduce(printed, 2), 3);
     const std::vector<TDot> dots = PrintedDots(half, 8, 25000);
     if (dots.size() < 500)
         return flat;
@@ -711,19 +777,22 @@ TPerspective FindPerspective(const TPlane& printed, double& degrees, double& she
     // wide enough for coarse steps, and a dotted or fine grid, whose dots
     // line up along many slopes, is blurred away), then finer below.
     {
-        const TPlane small = Reduce(printed, 8);
+        const TPlane small = UprightRidges(Reduce(printed, 8));
         const std::vector<TDot> coarseDots = PrintedDots(small, 16, 6000);
         const double smallReach = std::hypot(small.Width, small.Height) / 2 * 1.5 + 2;
         // The slant is per pixel of the halved map, four of which make one of the reduced one.
         const double smallP = bestP * 4, smallQ = bestQ * 4;
         std::vector<double> bins;
         double sharpest = -1;
-        for (double lean = -MaxShearDegrees; lean <= MaxShearDegrees + 1e-9; lean += CoarseLeanStep)
+        const int steps = int(std::lround(MaxShearDegrees / CoarseLeanStep));
+        for (int i = -steps; i <= steps; ++i) {
+            const double lean = i * CoarseLeanStep;
             if (const double v = UprightSharpness(coarseDots, smallP, smallQ, degrees + lean, smallReach, bins);
                 v > sharpest) {
                 sharpest = v;
                 shear = lean;
             }
+        }
         turnTo(degrees, shear);
         best = score(bestP, bestQ, 0.94, 1.06, 0.02);
     }

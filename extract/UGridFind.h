@@ -13,6 +13,11 @@ TPlane PrintedMap(const TPlane& minChannel, const class TPaperLight& lightMin, i
 // Grid lines, trace baselines and text lines all run along the sheet's axes.
 double FindTurn(const TPlane& printed);
 
+// The turn of the sheet's level lines alone, within ±12°: seen off its
+// axis, a sheet's upright lines turn apart from them, and the sheet's edge
+// against a dark ground may outweigh both families.
+double FindLevelTurn(const TPlane& printed);
+
 // How the lines of a sheet photographed at a slant converge: a map point
 // (x, y) from the map's centre lies at (x, y) / (1 + P x + Q y) on the flat
 // sheet (before its turn). Zero for a scan, whose lines stay parallel.

@@ -30,9 +30,6 @@ constexpr int Stretches = 8;
 // The share of the sheet's patches that must show the lines for the ink to
 // hold the grid.
 constexpr double MinSheetShare = 0.2;
-// A pen running into a line's place (a steep stroke, a wave's tip) stays
-// within the line's width this long at most before it leaves it again.
-constexpr double PenAlongLineMm = 0.8;
 // How far beside a line's width the pen is looked for.
 constexpr int BesideReach = 2;
 
@@ -262,35 +259,45 @@ struct TFamilyLines {
 };
 
 // Along one line's place: the ink within its width that has no pen beside
-// it is the line's, unless it is the pen running into the line for a little.
+// it, nor the pen's own ink along it, is the line's.
 void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view, const TPatch& patch,
-              const TLinePlace& place, uint8_t level, int penAlong, int lineInk, int alongAtLeast)
+              const TLinePlace& place, uint8_t level, int lineInk, int alongAtLeast)
 {
     const std::vector<uint8_t> stretchOf = StretchesOf(patch);
     const uint8_t penCore = uint8_t(std::min(255, 2 * level));
     const int across = view.U(ink);
-    // Beside holds the sides the pen lies on: 1 before the line, 2 after.
-    enum : uint8_t { Empty, Alone, Along, Beside = 0x10, BothSides = 3 };
+    enum : uint8_t { Empty, Alone, Along, Beside };
     std::vector<uint8_t> kind(size_t(patch.V1 - patch.V0), Empty);
     const int vEnd = view.V(ink);
-    // The sides of the line's width [from, to] on which pen lies within
-    // BesideReach on row v or the rows next to it.
-    auto penBeside = [&](int v, int from, int to) {
-        uint8_t sides = 0;
-        for (int w = std::max(0, v - 1); w <= std::min(vEnd - 1, v + 1); ++w)
-            for (int d = 1; d <= BesideReach; ++d)
-                for (const int side : {1, 2}) {
-                    const int u = side == 1 ? from - d : to + d;
-                    if (u < 0 || u >= across)
-                        continue;
-                    const size_t i = view.At(u, w);
-                    // Another line's ink is no pen beside this one, nor is
-                    // the line's own soft edge right beside its width,
-                    // lighter than the pen's core.
-                    if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
-                        sides |= uint8_t(side);
-                }
+    // The sides of the line's width [from, to] (1 before it, 2 after it)
+    // on which pen lies within BesideReach on row w.
+    auto sidesOn = [&](int w, int from, int to) {
+        int sides = 0;
+        if (w < 0 || w >= vEnd)
+            return sides;
+        for (int d = 1; d <= BesideReach; ++d)
+            for (const int side : {1, 2}) {
+                const int u = side == 1 ? from - d : to + d;
+                if (u < 0 || u >= across)
+                    continue;
+                const size_t i = view.At(u, w);
+                // Another line's ink is no pen beside this one, nor is the
+                // line's own soft edge right beside its width, lighter than
+                // the pen's core.
+                if (!(marks[i] & OnLine) && ink.Pixels[i] >= (d == 1 ? penCore : level))
+                    sides |= side;
+            }
         return sides;
+    };
+    // Whether the pen bridges the line on row v: it lies beside the line
+    // there, or crosses it aslant from one side on the row before to the
+    // other on the row after. Pen on the rows next to v on one side only
+    // is a stroke's edge: the line beside a letter's stroke is no stub of it.
+    auto penBeside = [&](int v, int from, int to) {
+        if (sidesOn(v, from, to))
+            return true;
+        const int before = sidesOn(v - 1, from, to), after = sidesOn(v + 1, from, to);
+        return ((before & 1) && (after & 2)) || ((before & 2) && (after & 1));
     };
     for (int v = patch.V0; v < patch.V1; ++v) {
         const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
@@ -300,11 +307,10 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         // The pen running along the line, wider or darker than it, holds
         // more ink across it than the line's own by at least a pixel of
         // the pen's edge.
-        if (inked) {
-            const uint8_t sides = penBeside(v, from, to);
-            const bool along = !sides && InkAcross(ink, marks, view, from, to, v) > lineInk + level;
-            kind[size_t(v - patch.V0)] = sides ? uint8_t(Beside | sides) : uint8_t(along ? Along : Alone);
-        }
+        if (inked)
+            kind[size_t(v - patch.V0)] = penBeside(v, from, to)                                       ? Beside
+                                         : InkAcross(ink, marks, view, from, to, v) > lineInk + level ? Along
+                                                                                                     : Alone;
     }
     const int n = patch.V1 - patch.V0;
     // It does so for longer than another line's crossing is wide, where
@@ -317,31 +323,19 @@ void MarkLine(const TPlane& ink, std::vector<uint8_t>& marks, const TView& view,
         int b = a;
         while (b < n && kind[size_t(b)] == Along)
             ++b;
-        std::fill(kind.begin() + a, kind.begin() + b, b - a > alongAtLeast ? uint8_t(Beside | BothSides) : uint8_t(Alone));
+        std::fill(kind.begin() + a, kind.begin() + b, b - a > alongAtLeast ? Beside : Alone);
         a = b;
     }
-    for (int a = 0; a < n;) {
-        if (kind[size_t(a)] != Alone) {
-            ++a;
-            continue;
+    // What lies on the line's place with no pen beside it is the line's
+    // own ink, even where the pen's tip runs into the line: that takes a
+    // line's width off the tip at most.
+    for (int a = 0; a < n; ++a)
+        if (kind[size_t(a)] == Alone) {
+            const int v = patch.V0 + a;
+            const auto [from, to] = place[stretchOf[size_t(a)]];
+            for (int u = from; u <= to; ++u)
+                marks[view.At(u, v)] |= Erased;
         }
-        int b = a;
-        while (b < n && kind[size_t(b)] == Alone)
-            ++b;
-        // The pen runs into a line's place for a little and back (a wave's
-        // tip): it lies on one side of the line where it meets the run.
-        // What lies there alone, follows the line further or joins strokes
-        // that cross the line (a letter's) is the line's own ink.
-        auto oneSided = [&](int i) { return i >= 0 && i < n && (kind[size_t(i)] & Beside) && (kind[size_t(i)] & BothSides) != BothSides; };
-        const bool tip = oneSided(a - 1) || oneSided(b);
-        if (!tip || b - a > penAlong)
-            for (int v = patch.V0 + a; v < patch.V0 + b; ++v) {
-                const auto [from, to] = place[stretchOf[size_t(v - patch.V0)]];
-                for (int u = from; u <= to; ++u)
-                    marks[view.At(u, v)] |= Erased;
-            }
-        a = b;
-    }
 }
 
 } // namespace
@@ -425,13 +419,11 @@ void EraseGridLines(TPlane& ink, double pxPerMmX, double pxPerMmY)
         for (int large = 0; large < 2; ++large)
             lineInk[vertical][large] = MedianOf(std::move(across[vertical][large]));
     for (const TFamilyWindows& f : cleared) {
-        const int penAlong = std::max(1, int(std::lround(PenAlongLineMm * (f.View.Vertical ? pxPerMmY : pxPerMmX))));
         // The widest a crossing line may be: a third of its pitch.
         const int crossing = std::max(1, int((f.View.Vertical ? pxPerMmY : pxPerMmX) / 3));
         for (int large = 0; large < 2; ++large)
             for (const TLinePlace& place : f.Windows[large])
-                MarkLine(ink, marks, f.View, f.Patch, place, level, penAlong, lineInk[f.View.Vertical][large],
-                         crossing);
+                MarkLine(ink, marks, f.View, f.Patch, place, level, lineInk[f.View.Vertical][large], crossing);
     }
     for (size_t i = 0; i < marks.size(); ++i)
         if (marks[i] & Erased)

@@ -35,8 +35,21 @@ void RemoveDust(TPlane& ink)
             // Only a hole in the pen's core is filled: faint ink above and
             // below is a stroke's grey edge or a grid left in the ink.
             const int across = std::min(up[x], down[x]);
-            if (4 * v < across && across >= PenCore)
+            if (4 * v < across && across >= PenCore) {
                 out[x] = uint8_t(across);
+                continue;
+            }
+            // Noise now and then takes two pixels one above the other: a
+            // hole of two rows in the pen's core, closed as one of one.
+            if (y >= 2 && 4 * v < PenCore && 4 * up[x] < PenCore) {
+                const int closed = std::min<int>(given.Row(y - 2)[x], down[x]);
+                if (4 * v < closed && 4 * up[x] < closed && closed >= PenCore)
+                    out[x] = uint8_t(closed);
+            } else if (y + 2 < h && 4 * v < PenCore && 4 * down[x] < PenCore) {
+                const int closed = std::min<int>(up[x], given.Row(y + 2)[x]);
+                if (4 * v < closed && 4 * down[x] < closed && closed >= PenCore)
+                    out[x] = uint8_t(closed);
+            }
         }
     }
 }

@@ -11,7 +11,7 @@
 // drops to theirs (a thin stroke at a low resolution still spreads more of
 // its ink beside each pixel); each pixel with less than a quarter of the ink of both
 // its neighbours above and below, each at least half dark, rises to the
-// lesser of them. Paper between ink left and right only may be the pen's
+// lesser of them, as do two such pixels one above the other. Paper between ink left and right only may be the pen's
 // gap between a spike's strokes and stays. Both read the plane as it was
 // given.
 void RemoveDust(TPlane& ink);

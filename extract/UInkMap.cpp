@@ -49,7 +49,7 @@ VECTOR_CLONES void TakeLight(const float* tiles, const float* tileLight, const f
 
 } // namespace
 
-TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid)
+TInkRule InkRuleFor(bool gridFound, TColor gridColour)
 {
     TInkRule rule;
     if (!gridFound)
@@ -67,11 +67,22 @@ TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid)
     // with it; dark in every channel, it is still darker than the grid.
     if (rule.Chroma > 0)
         rule.GreyFloor = std::min(dark + 0.1, 0.95);
-    // A grey grid as dark as the pen: a floor above the grid would take the
-    // pen too, so the grid's lines stay ink and are taken out by their
-    // pattern instead.
-    if (rule.Chroma == 0 && penAsDarkAsGrid)
-        rule.Floor = 0.1 + dark / 2;
+    return rule;
+}
+
+TInkRule GridKeptRuleFor(TColor gridColour, TColor smallLines)
+{
+    TInkRule rule = InkRuleFor(true, gridColour);
+    if (rule.Chroma > 0)
+        return rule;
+    // A floor above the grid would take the pen too, so the lines stay ink
+    // and are taken out by their pattern instead. Small squares' lines
+    // clearly lighter than the large ones' stay under the floor, and the
+    // pen keeps its soft edges above their darkness; else the floor lies
+    // halfway to the lines' darkness.
+    auto darkness = [](TColor c) { return 1 - std::max({RedOf(c), GreenOf(c), BlueOf(c)}) / 255.0; };
+    const double dark = darkness(gridColour), small = darkness(smallLines);
+    rule.Floor = small + 0.1 < dark ? small + 0.1 : 0.1 + dark / 2;
     return rule;
 }
 
@@ -121,15 +132,17 @@ TPlane ChartInk(const TChartMaps& maps, const TPaperShade& shade, const TInkRule
 namespace {
 
 // The general case: a sheet seen at a slant, each pixel's chart position
-// found on its own.
+// found on its own, by the turn's projective map walked along the row.
 TPlane StraightenSlant(const TPlane& plane, const TSheetTurn& turn, int width, int height)
 {
     TPlane out(width, height);
+    const std::array<double, 9> h = turn.ToChartMap();
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out.Row(y);
+        const double cy = y + 0.5;
         for (int x = 0; x < width; ++x) {
-            const TPointD p = turn.ToChart({x + 0.5, y + 0.5});
-            const double fx = p.X - 0.5, fy = p.Y - 0.5;
+            const double cx = x + 0.5, w = h[6] * cx + h[7] * cy + h[8];
+            const double fx = (h[0] * cx + h[1] * cy + h[2]) / w - 0.5, fy = (h[3] * cx + h[4] * cy + h[5]) / w - 0.5;
             if (fx < 0 || fy < 0 || fx >= plane.Width - 1 || fy >= plane.Height - 1)
                 continue;
             const int ix = int(fx), iy = int(fy);

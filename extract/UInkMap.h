@@ -22,7 +22,12 @@ struct TInkRule {
     double GreyFloor = 0;
 };
 
-TInkRule InkRuleFor(bool gridFound, TColor gridColour, bool penAsDarkAsGrid = false);
+TInkRule InkRuleFor(bool gridFound, TColor gridColour);
+
+// A grey grid as dark as the pen, read with its large squares' lines kept
+// as ink for their pattern to take them out; `smallLines` is the colour of
+// the small squares' lines.
+TInkRule GridKeptRuleFor(TColor gridColour, TColor smallLines);
 
 // The paper's shade under the pen, what ink and the grid's colour are
 // measured against: what is broader than the widest pen stroke is paper.

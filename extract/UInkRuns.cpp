@@ -74,6 +74,7 @@ TInkRuns FindInkRuns(const TPlane& ink, double penLevel)
     runs.PenLevel = penLevel;
     runs.Threshold = uint8_t(std::lround(runs.PenLevel / 2));
     runs.FaintThreshold = uint8_t(std::lround(runs.PenLevel / 4));
+    runs.DimThreshold = uint8_t(std::lround(runs.PenLevel / 8));
     const uint8_t threshold = runs.Threshold;
 
     // One pass down the rows with an open run per column; runs come out in
@@ -133,6 +134,8 @@ TInkRuns FindInkRuns(const TPlane& ink, double penLevel)
             TColumnRun& r = runs.Runs[size_t(i)];
             r.FaintAbove = FaintRows(ink, x, r.Top - 1, -1, runs.FaintThreshold);
             r.FaintBelow = FaintRows(ink, x, r.Bottom, 1, runs.FaintThreshold);
+            r.DimAbove = FaintRows(ink, x, r.Top - 1, -1, runs.DimThreshold);
+            r.DimBelow = FaintRows(ink, x, r.Bottom, 1, runs.DimThreshold);
         }
     if (!runs.Runs.empty()) {
         std::vector<int32_t> lengths(runs.Runs.size());

@@ -19,9 +19,16 @@ struct TColumnRun {
     // stroke's run in the one column ends before its run in the other begins.
     uint16_t FaintAbove = 0;
     uint16_t FaintBelow = 0;
+    // The same at an eighth of the pen's darkness: the thinnest strokes
+    // (a pixel wide in a photo or a small JPEG) leave no more than that
+    // in the columns they cross, and only so much ink says where they went.
+    uint16_t DimAbove = 0;
+    uint16_t DimBelow = 0;
     int32_t Length() const { return Bottom - Top; }
     int32_t ReachTop() const { return Top - FaintAbove; }
     int32_t ReachBottom() const { return Bottom + FaintBelow; }
+    int32_t DimTop() const { return Top - DimAbove; }
+    int32_t DimBottom() const { return Bottom + DimBelow; }
 };
 
 struct TInkRuns {
@@ -29,10 +36,11 @@ struct TInkRuns {
     int Height = 0;
     // The darkness of the pen's core (what most of the trace's middle shows)
     // and the least darkness counted as pen: half of it, as an edge is;
-    // a quarter of it for a run's faint reach.
+    // a quarter of it for a run's faint reach, an eighth for its dim one.
     double PenLevel = 255;
     uint8_t Threshold = 128;
     uint8_t FaintThreshold = 64;
+    uint8_t DimThreshold = 32;
     // The middle run's length: a flat stroke's height, the pen's in rows.
     double PenRows = 1;
     // Runs of column x are Runs[ColumnStart[x] .. ColumnStart[x + 1]), top down.

@@ -315,21 +315,26 @@ std::vector<TRowRole> RowRoles(const std::vector<TLayoutRow>& rows, TLayoutShape
 // what the panel rows' marks agree on, so that a row whose mark was not
 // found changes panels where the others do. Marks this close to the even
 // split confirm it: a bar's centre is skewed by its drawn width and by a
-// QRS stroke beside it, the split by time is not.
+// QRS stroke beside it, the split by time is not. A scale a little off
+// moves the boundaries by more the further along the row they lie: each is
+// looked for where the boundaries found before it say.
 std::vector<double> BoundaryOffsets(const std::vector<TLayoutRow>& rows, const std::vector<TRowRole>& roles,
                                     int columns, const TAxis& axis)
 {
     std::vector<double> offsets;
+    double drift = 0; // of the boundaries found, per boundary along the row
     for (int j = 1; j < columns; ++j) {
         std::vector<double> seen;
         for (size_t k = 0; k < rows.size(); ++k) {
             double at = 0;
             const double even = axis.Even(rows[k], j, columns);
-            if (roles[k].Panel >= 0 && MarkNear(rows[k], even, axis.Tolerance, &at))
+            if (roles[k].Panel >= 0 && MarkNear(rows[k], even + drift * j, axis.Tolerance, &at))
                 seen.push_back(at - even);
         }
-        const double offset = MedianOf(seen);
-        offsets.push_back(std::abs(offset) < axis.Trust ? 0 : offset);
+        const double offset = MedianOf(seen), kept = std::abs(offset) < axis.Trust ? 0 : offset;
+        if (!seen.empty())
+            drift = kept / j;
+        offsets.push_back(kept);
     }
     return offsets;
 }

@@ -16,6 +16,9 @@ constexpr double WideBarPens = 1.6;
 // share of the pen's width where the sheet was blurred or turned.
 constexpr int32_t BarEdgePx = 1;
 constexpr double BarEdgePens = 0.5;
+// A bar's breaks that still hold faint ink and are no longer than this are
+// the picture's (noise a compressed picture smeared), not the bar's end.
+constexpr double BarBreakMm = 0.5;
 // No separator is wider than this.
 constexpr double MaxBarMm = 1.5;
 // A lifted pen leaves at least this much paper between two leads, and no
@@ -37,6 +40,30 @@ bool Neighbour(const TTakenTrace& trace, const TInkRuns& runs, int from, int ste
             return true;
         }
     return false;
+}
+
+// The run of column x the trace took, carried on through the column's
+// runs beyond its ends across breaks of at most `join` rows that still
+// hold faint ink: grains of noise a compressed picture smeared into a bar.
+TColumnRun Through(const TInkRuns& runs, int x, int32_t taken, int32_t join)
+{
+    const int32_t first = runs.First(x), end = runs.First(x + 1);
+    TColumnRun r = runs.Runs[size_t(taken)];
+    for (int32_t i = taken + 1; i < end; ++i) {
+        const TColumnRun& n = runs.Runs[size_t(i)];
+        if (n.Top - r.Bottom > join || r.ReachBottom() < n.ReachTop())
+            break;
+        r.Bottom = n.Bottom;
+        r.FaintBelow = n.FaintBelow;
+    }
+    for (int32_t i = taken - 1; i >= first; --i) {
+        const TColumnRun& n = runs.Runs[size_t(i)];
+        if (r.Top - n.Bottom > join || n.ReachBottom() < r.ReachTop())
+            break;
+        r.Top = n.Top;
+        r.FaintAbove = n.FaintAbove;
+    }
+    return r;
 }
 
 // How many rows of [span.Top, span.Bottom) column x's ink covers.
@@ -61,39 +88,71 @@ TPanelMarks TakeOutPanelMarks(TTakenTrace& trace, const TInkRuns& runs, double p
     // The trace entering and leaving a bar is looked for within a bar's width.
     const int reach = maxBar;
     const int32_t edgeTol = std::max(BarEdgePx, int32_t(std::lround(BarEdgePens * penWidth)));
+    const int32_t join = int32_t(std::lround(BarBreakMm * pxPerMmY));
     // A line the pen's width covers one column more than its width where it
     // falls between columns: on a coarse sheet a QRS tip two columns wide is
     // no wide bar.
     const double wideBar = std::max(WideBarPens * penWidth, std::ceil(penWidth) + 2);
     for (int i = 0; i < n;) {
         const TTakenColumn& c = trace.Columns[size_t(i)];
-        if (c.Run < 0 || runs.Runs[size_t(c.Run)].Length() < minBar) {
+        if (c.Run < 0 || Through(runs, trace.Left + i, c.Run, join).Length() < minBar) {
             ++i;
             continue;
         }
-        const TColumnRun first = runs.Runs[size_t(c.Run)];
-        // Columns from i whose ends lie within `tolerance` of the first's.
-        auto alike = [&](int32_t tolerance) {
-            int j = i + 1;
-            while (j < n && trace.Columns[size_t(j)].Run >= 0) {
-                const TColumnRun& r = runs.Runs[size_t(trace.Columns[size_t(j)].Run)];
-                if (std::abs(r.Top - first.Top) > tolerance || std::abs(r.Bottom - first.Bottom) > tolerance)
-                    break;
-                ++j;
-            }
-            return j;
+        // The columns from i as a bar, each read by the run the trace took,
+        // or carried on through the breaks in its column (`carried`).
+        struct TCandidate {
+            TColumnRun First;
+            int End = 0;
+            bool Bar = false;
         };
-        // A bar wider than the pen may be blurred; one as thin as the pen is
-        // told from a steep stroke only where its ends are sharp.
-        const int loose = alike(edgeTol), strict = alike(BarEdgePx);
-        const bool wide = loose - i >= wideBar && loose - i <= maxBar;
-        const int j = wide ? loose : strict;
-        double before = 0, after = 0;
-        const bool crossed = Neighbour(trace, runs, i - 1, -1, reach, before)
-                             && Neighbour(trace, runs, j, 1, reach, after) && before > first.Top + inside
-                             && before < first.Bottom - inside && after > first.Top + inside
-                             && after < first.Bottom - inside;
-        const bool bar = j - i >= 2 && j - i <= maxBar && (wide || crossed);
+        auto candidate = [&](bool carried) {
+            const auto runOf = [&](int k) {
+                const int32_t run = trace.Columns[size_t(k)].Run;
+                return carried ? Through(runs, trace.Left + k, run, join) : runs.Runs[size_t(run)];
+            };
+            TCandidate t;
+            t.First = runOf(i);
+            const TColumnRun& first = t.First;
+            // Columns from i whose ends lie within `tolerance` of the first's.
+            auto alike = [&](int32_t tolerance) {
+                int j = i + 1;
+                while (j < n && trace.Columns[size_t(j)].Run >= 0) {
+                    const TColumnRun r = runOf(j);
+                    if (std::abs(r.Top - first.Top) > tolerance || std::abs(r.Bottom - first.Bottom) > tolerance)
+                        break;
+                    ++j;
+                }
+                return j;
+            };
+            // A bar wider than the pen may be blurred; one as thin as the pen
+            // is told from a steep stroke only where its ends are sharp.
+            const int loose = alike(edgeTol), strict = alike(BarEdgePx);
+            const bool wide = loose - i >= wideBar && loose - i <= maxBar;
+            t.End = wide ? loose : strict;
+            double before = 0, after = 0;
+            const bool crossed = Neighbour(trace, runs, i - 1, -1, reach, before)
+                                 && Neighbour(trace, runs, t.End, 1, reach, after) && before > first.Top + inside
+                                 && before < first.Bottom - inside && after > first.Top + inside
+                                 && after < first.Bottom - inside;
+            // Carried through breaks, a spike's two strokes may pass for a
+            // thin bar's columns: a bar is then one wider than the pen that
+            // the trace crosses.
+            t.Bar = first.Length() >= minBar && t.End - i >= 2 && t.End - i <= maxBar
+                    && (carried ? wide && crossed : wide || crossed);
+            return t;
+        };
+        // A bar is read by its runs as taken; only where they make none, by
+        // the runs carried through their breaks.
+        TCandidate found = candidate(false);
+        if (!found.Bar) {
+            const TCandidate carried = candidate(true);
+            if (carried.Bar)
+                found = carried;
+        }
+        const TColumnRun first = found.First;
+        const int j = found.End;
+        const bool bar = found.Bar;
         if (bar) {
             marks.Bars.push_back(trace.Left + 0.5 * (i + j));
             // Beside the bar's core, columns that share one of its ends hold

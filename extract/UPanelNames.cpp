@@ -82,8 +82,9 @@ std::vector<TPanelLead> OrderLeads(const std::vector<TPanelName>& panels)
 }
 
 // The panels the order gives no lead take the names read beside them, the
-// clearest first, each a lead no other panel shows; a bar alone, which any
-// stray stroke may be, only when read clearly.
+// clearest first, each a lead no other panel shows. Names of bars only are
+// what stray strokes read as too: II and III are taken only when read
+// clearly, a lone bar never, as a II or III with a bar lost reads as one.
 void NameUnplaced(const std::vector<TPanelName>& panels, std::vector<TPanelLead>& out)
 {
     std::array<bool, LeadCount> shown{};
@@ -99,8 +100,9 @@ void NameUnplaced(const std::vector<TPanelName>& panels, std::vector<TPanelLead>
     for (const size_t i : unplaced) {
         const TPanelName& p = panels[i];
         const size_t lead = size_t(LeadIndex(p.Lead));
-        const double clear = p.Lead == TLead::I ? OverrulingConfidence : ConfirmingConfidence;
-        if (p.Read && p.Confidence >= clear && (!shown[lead] || p.Rhythm)) {
+        const bool bars = p.Lead == TLead::II || p.Lead == TLead::III;
+        const double clear = bars ? OverrulingConfidence : ConfirmingConfidence;
+        if (p.Read && p.Lead != TLead::I && p.Confidence >= clear && (!shown[lead] || p.Rhythm)) {
             out[i] = {p.Lead, true, false};
             shown[lead] = true;
         } else {

@@ -8,8 +8,9 @@
 //
 // A panel where the layout has no standard lead (a piece of a sheet, a
 // column beyond the twelve leads' four) takes the name read beside it, as
-// faint a reading as confirms one, unless another panel shows that lead
-// already; without such a name it shows no lead of the twelve.
+// faint a reading as confirms one (bars only clearly, a lone bar never),
+// unless another panel shows that lead already; without such a name it
+// shows no lead of the twelve.
 
 #include "ULeadNames.h"
 

@@ -168,8 +168,14 @@ bool PenLostUnderFloor(const TPlane& floored, const TPlane& lattice)
 // and pen alike. Along a vertical line the chart is mostly line (the pen
 // crosses it only briefly, where a horizontal line may be a baseline for its
 // whole length), so each line's middle colour is its own; of those, the dark
-// tenth are the large squares' lines.
-TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
+// tenth are the large squares' lines, the middle one a small square's (four
+// lines in five).
+struct TLineColours {
+    TColor Large = clWhite;
+    TColor Small = clWhite;
+};
+
+TLineColours LineColours(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
                   const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
     const double cx = grid.Printed.Width / 2.0, cy = grid.Printed.Height / 2.0;
@@ -217,10 +223,10 @@ TColor LineColour(const TBitmap& chart, const TChartMaps& maps, const TPaperShad
         lineColours.push_back(RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)));
     }
     if (lineColours.empty())
-        return clWhite;
+        return {};
     auto darkness = [](TColor col) { return std::max({RedOf(col), GreenOf(col), BlueOf(col)}) + std::min({RedOf(col), GreenOf(col), BlueOf(col)}); };
     std::sort(lineColours.begin(), lineColours.end(), [&](TColor x, TColor y) { return darkness(x) < darkness(y); });
-    return lineColours[lineColours.size() / 10];
+    return {lineColours[lineColours.size() / 10], lineColours[lineColours.size() / 2]};
 }
 
 } // namespace
@@ -230,6 +236,18 @@ TPointD TSheetTurn::ToChart(TPointD straight) const
     const TPointD f = Unturn(*this, straight.X - OutCentreX, straight.Y - OutCentreY);
     const double d = 1 / (1 - P * f.X - Q * f.Y);
     return {CentreX + f.X * d, CentreY + f.Y * d};
+}
+
+std::array<double, 9> TSheetTurn::ToChartMap() const
+{
+    // Unturn is linear: f = A (x, y) + b from the straight point.
+    const TPointD ax = Unturn(*this, 1, 0), ay = Unturn(*this, 0, 1);
+    const TPointD b = Unturn(*this, -OutCentreX, -OutCentreY);
+    // w = 1 - P fx - Q fy; the chart point is the centre plus f / w.
+    const double w[3] = {-P * ax.X - Q * ax.Y, -P * ay.X - Q * ay.Y, 1 - P * b.X - Q * b.Y};
+    return {CentreX * w[0] + ax.X, CentreX * w[1] + ay.X, CentreX * w[2] + b.X,
+            CentreY * w[0] + ax.Y, CentreY * w[1] + ay.Y, CentreY * w[2] + b.Y,
+            w[0], w[1], w[2]};
 }
 
 TPointD TSheetTurn::ToStraight(TPointD chart) const
@@ -265,7 +283,14 @@ TPaper FindPaper(const TBitmap& source)
     double shear = 0;
     if (!rows.Found || !columns.Found || std::abs(rows.SmallPitch / columns.SmallPitch - 1) > SquareAgreement ||
         PitchVaries(printed, degrees, columns.LinePeriod, rows.LinePeriod)) {
-        const TSlantGuess guess = GuessSlant(printed, degrees);
+        TSlantGuess guess = GuessSlant(printed, degrees);
+        // The turn that lines up everything printed may be neither family's
+        // on a sheet seen off its axis (its edge against a dark ground, its
+        // upright lines apart from its level ones): the tiles are read
+        // again at the level lines' own turn.
+        if (!guess.Found)
+            if (const double level = FindLevelTurn(printed); level != degrees)
+                guess = GuessSlant(printed, level);
         if (guess.Found) {
             double slantTurn = guess.Degrees, slantShear = 0;
             perspective = FindPerspective(printed, slantTurn, slantShear, guess.PeriodAcross, guess.PeriodDown,
@@ -307,6 +332,7 @@ TPaper FindPaper(const TBitmap& source)
     const double pxPerMm = gridFound ? std::min(columns.SmallPitch, rows.SmallPitch) * grid.Scale
                                      : std::max(chart.Width(), chart.Height()) / 280.0;
     const TPaperShade shade = PaperShadeOf(maps, pxPerMm);
+    TLineColours lines;
     if (gridFound) {
         paper.GridFound = true;
         paper.PxPerMmX = columns.SmallPitch * grid.Scale;
@@ -316,11 +342,12 @@ TPaper FindPaper(const TBitmap& source)
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
         mapTurn.Shear = shear;
-        paper.GridColour = LineColour(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
-                                      double(down.Values.size()) / down.BinsPerPixel / 2);
+        lines = LineColours(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
+                            double(down.Values.size()) / down.BinsPerPixel / 2);
+        paper.GridColour = lines.Large;
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    const TInkRule gridKept = InkRuleFor(paper.GridFound, paper.GridColour, true);
+    const TInkRule gridKept = GridKeptRuleFor(lines.Large, lines.Small);
     TPlane ink = ChartInk(maps, shade, rule);
     // A pen whose core hardly clears the grid's floor is about as dark as
     // the grid: it is read again with the grid left in, for its pattern to
@@ -354,8 +381,10 @@ TPaper FindPaper(const TBitmap& source)
     // floor keeps little of that, the pen was lost under it.
     if (!kept && gridKept.Floor < rule.Floor && rule.Floor >= FaintPenLevel / 255.0) {
         TPlane lattice = onSheet(ChartInk(maps, shade, gridKept));
-        if (PenLostUnderFloor(paper.Ink, lattice))
+        if (PenLostUnderFloor(paper.Ink, lattice)) {
+            paper.NameInk = std::move(paper.Ink);
             paper.Ink = std::move(lattice);
+        }
     }
     return paper;
 }

@@ -7,6 +7,8 @@
 #include "UColor.h"
 #include "UPlane.h"
 
+#include <array>
+
 // How the straightened sheet lies in the chart picture: a turn about the
 // picture's centre, on a canvas grown so that no corner of the chart is lost;
 // for a sheet photographed at a slant, also the perspective that makes its
@@ -27,12 +29,22 @@ struct TSheetTurn {
 
     TPointD ToChart(TPointD straight) const;
     TPointD ToStraight(TPointD chart) const;
+    // ToChart as one projective map, for walking every pixel of a sheet:
+    // a straight point (x, y) lies in the chart at
+    // ((H[0] x + H[1] y + H[2]) / w, (H[3] x + H[4] y + H[5]) / w),
+    // w = H[6] x + H[7] y + H[8].
+    std::array<double, 9> ToChartMap() const;
 };
 
 struct TPaper {
     // Trace and text ink on the straightened sheet: 0 paper or grid, 255 the
     // full darkness of the pen. Grid lines, however dark their colour, are 0.
     TPlane Ink;
+    // Where the lead names are read when not on Ink: a sheet whose grid's
+    // lines were kept in Ink and taken out by their pattern, though its
+    // text is darker than the grid, shows its names whole above the grid's
+    // floor, with no line taken out across them. Empty otherwise.
+    TPlane NameInk;
     TSheetTurn Turn;
     bool GridFound = false;
     // Pixels per millimetre along the sheet's x and y, from the grid's small

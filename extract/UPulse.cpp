@@ -31,8 +31,12 @@ constexpr double InsideShare = 0.2;
 // under the cut for most of a millimetre in a photo's uneven light or a
 // compressed picture's blocks.
 constexpr double StrokeGapMm = 1;
-// The widest break in a stroke that is the picture's whatever its scale.
+// The widest break in a stroke that is the picture's whatever its scale;
+// and the widest of paper, no faint ink in it, that noise punches through
+// a stroke's full ink (single pixels, now and then two together): a
+// stroke's edge fades instead.
 constexpr int32_t DustPx = 1;
+constexpr int32_t NoiseHolePx = 2;
 // A thin upright on a sheet still a little turned steps across at most
 // this many millimetres.
 constexpr double MaxSlantMm = 1;
@@ -79,9 +83,11 @@ std::optional<TColumnRun> Longest(const TInkRuns& runs, int x, double above, dou
         // Where the next column holds full ink across the break, this column
         // holds the stroke's edge there, not a dip of the whole stroke. A
         // break of one pixel is the picture's (a grain of noise, a lost
-        // pixel): no pen leaves paper that thin across its own stroke.
+        // pixel): no pen leaves paper that thin across its own stroke; nor
+        // one of two pixels of bare paper.
         const int32_t gap = open ? r.Top - open->Bottom : 0;
-        if (open && (gap <= DustPx || (gap <= join && open->ReachBottom() >= r.Top
+        const bool bare = open && open->FaintBelow == 0 && r.FaintAbove == 0;
+        if (open && (gap <= DustPx || (gap <= NoiseHolePx && bare) || (gap <= join && open->ReachBottom() >= r.Top
             && !covered(x - 1, open->Bottom, r.Top) && !covered(x + 1, open->Bottom, r.Top)))) {
             open->Bottom = r.Bottom;
             open->FaintBelow = r.FaintBelow;
@@ -253,7 +259,13 @@ std::optional<TPulse> CutPulse(const TInkRuns& runs, const TPulseWindow& window,
                                                SameTopMm * pxPerMmY, join, slant);
     if (ups.empty() || ups.front().Left - from < CutTopMm * pxPerMmX)
         return std::nullopt;
-    const TUpright& fall = ups.front();
+    // The fall's upper part may be faint, as the pen speeds down from the
+    // top line: it reaches the line with faint ink.
+    TUpright fall = ups.front();
+    for (int x = fall.Left; x < fall.Right; ++x)
+        for (const TColumnRun& r : runs.Column(x))
+            if (r.Bottom >= fall.Bottom && r.Top <= fall.Top)
+                fall.Top = std::min(fall.Top, r.ReachTop());
     // The rise at the edge, as tall as the fall: the rectangle's inside and
     // its top line are checked as a whole pulse's.
     const TUpright rise{double(from), from, from, fall.Top, fall.Bottom};

@@ -44,9 +44,10 @@ struct TState {
 };
 
 // The pen's jump between runs. Between two columns of one steep stroke it
-// is what the runs' faint reaches leave between them: a thin stroke crossing
-// from one column to the next leaves each only part of its ink there. Only
-// runs of a steep stroke (each, faint ink counted, this many pens tall)
+// is what the runs' dim reaches leave between them: a thin stroke crossing
+// from one column to the next leaves each only part of its ink there, and
+// the thinnest little more than an eighth of the pen. Only runs of a steep
+// stroke (each, faint ink counted, this many pens tall)
 // that keep to the row's own part of the sheet join so: a flat stroke's
 // faint edge joins nothing (a letter just under the trace), and a stroke
 // reaching past halfway to the next row may be that row's (its tall R
@@ -60,14 +61,14 @@ struct TFaintJoin {
 
     bool Joins(const TColumnRun& r) const
     {
-        return r.ReachBottom() - r.ReachTop() >= SteepRows && r.ReachTop() >= Top && r.ReachBottom() <= Bottom;
+        return r.ReachBottom() - r.ReachTop() >= SteepRows && r.DimTop() >= Top && r.DimBottom() <= Bottom;
     }
 };
 
 double Gap(const TColumnRun& a, const TColumnRun& b, const TFaintJoin& faint)
 {
     if (faint.Joins(a) && faint.Joins(b))
-        return std::max({0, b.ReachTop() - a.ReachBottom(), a.ReachTop() - b.ReachBottom()});
+        return std::max({0, b.DimTop() - a.DimBottom(), a.DimTop() - b.DimBottom()});
     return std::max({0, b.Top - a.Bottom, a.Top - b.Bottom});
 }
 

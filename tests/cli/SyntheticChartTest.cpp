@@ -4,7 +4,7 @@
 // scored), and what the report must say about the paper, across layouts
 // and what spoils a chart: a turn, scanner noise, JPEG at a low
 // resolution, a faint print, another gain, a neighbour's QRS reaching into
-// a panel, a photo taken at a slant and off the sheet's axis.
+// a panel, a photo taken at a slant and off the sheet's axis, a grey copy.
 
 #include "UErrors.h"
 #include "UExtract.h"
@@ -85,11 +85,13 @@ TLeadScore Score(TSignalTable& truth, TSignalTable& out, TLead lead)
 // from the sheet's centre, p and q such that the scale changes by SlantX and
 // SlantY of itself between the centre and the picture's sides. The centre
 // keeps the sheet's scale, and its level lines stay level there, the upright
-// ones lean by Lean: a homography of all eight of its parameters.
+// ones lean by Lean: a homography of all eight of its parameters. Beyond
+// the sheet the picture shows the table it lies on, white or dark.
 struct TView {
     double SlantX = 0;
     double SlantY = 0;
     double Lean = 0;
+    uint8_t Ground = 255;
 };
 
 TBitmap SeenAs(const TBitmap& sheet, const TView& view)
@@ -105,7 +107,7 @@ TBitmap SeenAs(const TBitmap& sheet, const TView& view)
             const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
             for (int c = 0; c < 3; ++c) {
                 if (ix < 0 || iy < 0 || ix + 1 >= w || iy + 1 >= h) {
-                    out[3 * x + c] = 255;
+                    out[3 * x + c] = view.Ground;
                     continue;
                 }
                 const double fx = sx - ix, fy = sy - iy;
@@ -128,7 +130,24 @@ struct TCase {
     std::optional<TLead> Flat = std::nullopt; // a lead drawn flat: checked by its largest error instead
     int JpegQuality = 0; // the chart read back from a JPEG of this quality; 0: as drawn
     std::optional<TView> View = std::nullopt; // the chart photographed so
+    bool GreyCopy = false; // the chart copied or scanned in grey
 };
+
+// The picture as a grey copier or scanner gives it: each pixel's luma.
+TBitmap InGrey(const TBitmap& picture)
+{
+    TBitmap grey(picture.Width(), picture.Height(), TPixelFormat::pf24bit, true);
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint8_t* in = picture.ScanLineRead(y);
+        uint8_t* out = grey.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint8_t* p = in + 3 * x; // blue, green, red
+            const uint8_t luma = uint8_t(std::lround(0.0722 * p[0] + 0.7152 * p[1] + 0.2126 * p[2]));
+            std::fill_n(out + 3 * x, 3, luma);
+        }
+    }
+    return grey;
+}
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -147,6 +166,8 @@ TEST_P(SyntheticChart, ExtractedLeadsMatchTheDrawnOnes)
     }
     if (c.View)
         chart.Picture = SeenAs(chart.Picture, *c.View);
+    if (c.GreyCopy)
+        chart.Picture = InGrey(chart.Picture);
     const TExtraction e = ExtractLeads(chart.Picture);
 
     EXPECT_EQ(e.Layout, settings.Layout);
@@ -250,6 +271,46 @@ TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
     }
 }
 
+// The part [left, right) x [top, bottom) of a 24-bit picture.
+TBitmap PicturePart(const TBitmap& picture, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    TBitmap part(right - left, bottom - top, TPixelFormat::pf24bit, true);
+    for (int32_t y = top; y < bottom; ++y)
+        std::copy_n(picture.ScanLineRead(y) + 3 * size_t(left), 3 * size_t(right - left), part.ScanLine(y - top));
+    return part;
+}
+
+// A piece of a 6x2 sheet: its fourth and fifth rows from the middle of the
+// left column on. The names printed on the piece (V4, V5) say which rows
+// of the layout these are, so the left column's panels are aVR and aVL, not
+// the top rows' I and II; each lead read is the drawn one, and no other
+// lead is written.
+TEST(CroppedChart, APieceOfASheetIsNamedByItsPrintedNames)
+{
+    TLeadChartSettings settings;
+    settings.Layout = "6x2";
+    const THeartSignals signals(3);
+    const TLeadChart chart = DrawLeadChart(settings, signals);
+    const int w = chart.Picture.Width(), h = chart.Picture.Height();
+    const TExtraction e = ExtractLeads(PicturePart(chart.Picture, int32_t(0.32 * w), int32_t(0.424 * h), w,
+                                                   int32_t(0.718 * h)));
+    ASSERT_EQ(e.Layout, "6x2");
+    std::string leads;
+    for (const TPanel& p : e.Panels)
+        leads += std::string(LeadName(p.Lead)) + (p.NameRead ? "* " : " ");
+    EXPECT_EQ(leads, "aVR V4* aVL V5* ");
+    TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+    TSignalTable out(e, RateHz);
+    using enum TLead;
+    for (const TLead lead : AllLeads) {
+        SCOPED_TRACE(std::string(LeadName(lead)));
+        const bool shown = lead == aVR || lead == aVL || lead == V4 || lead == V5;
+        EXPECT_EQ(!e.Leads[size_t(LeadIndex(lead))].empty(), shown);
+        if (shown)
+            EXPECT_GE(Score(truth, out, lead).SnrDb, 15);
+    }
+}
+
 // The drawn limb leads keep the laws an electrocardiograph's do, so that
 // the extraction's self-checks mean the same on them.
 TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
@@ -322,7 +383,15 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         // lines lean by 1.4 degrees against the level ones. Read on one turn
         // for both families, the time scale was off by per cents.
         TCase{"SeenAtASlantOffItsAxis", [](TSettings&, THeart&) {}, 16.5, 10, TScaleSource::Pulse, std::nullopt, 0,
-              TView{-0.03, 0.04, 0.025}}),
+              TView{-0.03, 0.04, 0.025}},
+        // The same on a dark table: the sheet's edges, the strongest lines
+        // in the picture, lean apart from both families of the grid.
+        TCase{"SeenAtASlantOnADarkTable", [](TSettings&, THeart&) {}, 16, 10, TScaleSource::Pulse, std::nullopt, 0,
+              TView{-0.03, 0.04, 0.025, 40}},
+        // A faint print copied in grey: the red grid's large lines turn as
+        // dark as the pen, and only their pattern tells them from it.
+        TCase{"GreyCopyOfAFaintPrint", [](TSettings& s, THeart&) { s.InkDarkness = 0.5; }, 13.5, 10,
+              TScaleSource::Pulse, std::nullopt, 0, std::nullopt, true}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -58,20 +58,26 @@ TEST(InkDust, TwoPixelsAndASpikesGapStay)
     EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
 
-// A 2-px upright (a pulse's, a QRS stroke) with a pixel of paper in one of
-// its columns is whole again; the column beside it leaves the hole open
-// at one side, as paper beside a thin stroke always is.
+// A 2-px upright (a pulse's, a QRS stroke) with a hole of paper one or two
+// rows tall in one of its columns, as noise leaves, is whole again; the
+// column beside it leaves the hole open at one side, as paper beside a thin
+// stroke always is. A break of three rows is more than noise and stays.
 TEST(InkDust, AHoleInAThinUprightCloses)
 {
-    TPlane ink(10, 30);
-    for (int y = 3; y < 27; ++y) {
-        Set(ink, 4, y, 230);
-        Set(ink, 5, y, 230);
+    for (const int rows : {1, 2, 3}) {
+        SCOPED_TRACE(rows);
+        TPlane ink(10, 30);
+        for (int y = 3; y < 27; ++y) {
+            Set(ink, 4, y, 230);
+            Set(ink, 5, y, 230);
+        }
+        const TPlane drawn = ink;
+        for (int y = 14; y < 14 + rows; ++y)
+            Set(ink, 4, y, 0);
+        const TPlane holed = ink;
+        RemoveDust(ink);
+        EXPECT_TRUE(ink.Pixels == (rows <= 2 ? drawn.Pixels : holed.Pixels));
     }
-    const TPlane drawn = ink;
-    Set(ink, 4, 14, 0);
-    RemoveDust(ink);
-    EXPECT_TRUE(ink.Pixels == drawn.Pixels);
 }
 
 } // namespace

@@ -166,6 +166,8 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         double LeftLight = 1; // the light falls evenly from the left edge to the right
         double RightLight = 1;
         double BendPx = 0; // a photographed sheet's vertical lines bow by this much
+        bool BlackText = false; // bars of black print between the rows, as a lead name's "I"
+        double MajorMm = 0.25;  // the large squares' lines' width
     };
     const TCase cases[] = {
         {"red grid", RGB(255, 255, 255), RGB(250, 200, 200), RGB(240, 90, 90), RGB(30, 30, 30)},
@@ -186,6 +188,12 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         {"grey grid darker than the pen", RGB(255, 255, 255), RGB(185, 185, 185), RGB(75, 75, 75), RGB(85, 85, 85)},
         {"photo in falling light, pale red grid", RGB(255, 255, 255), RGB(250, 215, 215), RGB(235, 150, 150),
          RGB(60, 60, 60), 1.0, 0.5},
+        // A red grid copied in grey: its large squares' lines (the luma of
+        // pure red) a shade lighter than the grey pen, the text black. Under
+        // a floor above the lines the pen is lost whole while the text keeps
+        // the pen's level up.
+        {"red grid copied in grey, black text", RGB(255, 255, 255), RGB(229, 229, 229), RGB(54, 54, 54),
+         RGB(43, 43, 43), 1, 1, 0, true, 0.4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -194,18 +202,32 @@ TEST(InkMap, EachPaperKeepsThePenAndDropsTheGrid)
         s.Minor = c.Minor;
         s.Major = c.Major;
         s.Pen = c.Pen;
+        s.MajorMm = c.MajorMm;
         s.Light = [&](double x, double) { return c.LeftLight + (c.RightLight - c.LeftLight) * x / s.Width; };
         if (c.BendPx > 0)
             s.PictureToSheet = [&](double x, double y) {
                 return TSheetPoint{x + c.BendPx * std::sin(Pi * y / s.Height), y};
             };
-        const TPaper paper = FindPaper(DrawGridSheet(s));
+        TBitmap drawn = DrawGridSheet(s);
+        if (c.BlackText)
+            for (const int x0 : {100, 400, 700, 1000})
+                for (int y = 330; y < 350; ++y)
+                    std::fill_n(drawn.ScanLine(y) + 3 * x0, 3 * 2, uint8_t(0));
+        const TPaper paper = FindPaper(drawn);
         ASSERT_TRUE(paper.GridFound);
         const TPenAndGrid ink = PenAndGridOf(paper, s);
         const int middle = ink.Pen[ink.Pen.size() / 2];
         EXPECT_GT(middle, 80);
         EXPECT_GE(ink.Pen.front(), middle / 2) << "of " << ink.Pen.size() << " trace columns";
         EXPECT_LT(ink.Grid, middle / 4);
+        // Where the grid's lines were taken out of the pen's reading, the
+        // text is read where the floor left it whole.
+        if (c.BlackText) {
+            ASSERT_FALSE(paper.NameInk.Empty());
+            for (const int x0 : {100, 400, 700, 1000})
+                for (int y = 331; y < 349; ++y)
+                    ASSERT_GT(paper.NameInk.At(x0, y), 200) << x0 << "," << y;
+        }
     }
 }
 

@@ -245,6 +245,25 @@ TEST(LayoutTest, BoundariesAreWhereThePanelRowsMarksAgree)
     }
 }
 
+// The grid's scale a little off (the printer's columns 1.5 % narrower than
+// time puts them): the marks lie further from the even split the further
+// along the row, the last beyond where a mark is looked for about it. Each
+// boundary is still where its marks are.
+TEST(LayoutTest, BoundariesFollowMarksDriftingAlongTheRow)
+{
+    constexpr double Narrower = 0.985;
+    std::vector<TLayoutRow> rows = Sheet(3, 4, 1);
+    for (TLayoutRow& row : rows)
+        for (double& m : row.Marks)
+            m = Start + (m - Start) * Narrower;
+    const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+    ASSERT_EQ(layout.Name, "3x4+1");
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(layout.Panels[size_t(4 * k + j)].Right, Start + 2.5 * PxPerSecond * (j + 1) * Narrower, 1e-9)
+                << k << " " << j;
+}
+
 TEST(LayoutTest, PrintedNamesReachThePanelsBesideThem)
 {
     // A 6x2 sheet printed in a printer's own order, every name read a

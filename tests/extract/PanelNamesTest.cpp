@@ -114,7 +114,8 @@ TEST(PanelNames, NamesAreTakenOnlyWhereTheyAgreeWithEachOther)
 
 // Panels the order places nowhere (a piece of a sheet) show only what is
 // read beside them: a name as faint as confirms one, never a lead shown
-// elsewhere, a bar only when clear; without one they show no lead.
+// elsewhere, bars only when clear, a lone bar never; without one they
+// show no lead.
 TEST(PanelNames, UnplacedPanelsShowOnlyTheNamesReadThere)
 {
     struct TUnplacedCase {
@@ -136,8 +137,8 @@ TEST(PanelNames, UnplacedPanelsShowOnlyTheNamesReadThere)
         {"nothing read", {unplaced(I, 0), unplaced(V5, ConfirmingConfidence / 2)}, "- - "},
         {"a lead read twice goes to the clearer", {unplaced(V5, Faint), unplaced(V5, Clear)}, "- V5* "},
         {"a lead the order shows already", {placedV4, unplaced(V4, Clear)}, "V4 - "},
-        {"a bar read faintly, then clearly", {unplaced(I, Faint), unplaced(II, Faint), unplaced(I, Clear)},
-         "- II* I* "},
+        {"bars read faintly, then clearly; a lone bar never",
+         {unplaced(III, Faint), unplaced(II, Clear), unplaced(I, Clear)}, "- II* - "},
     };
     for (const TUnplacedCase& c : cases) {
         SCOPED_TRACE(c.What);

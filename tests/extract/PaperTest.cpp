@@ -126,17 +126,38 @@ TEST(Paper, LongSheetGivesItsSmallSquares)
     EXPECT_NEAR(paper.PxPerMmY / s.PxPerMm, 1.0, 2e-3);
 }
 
+// A turn, and a sheet seen at a slant off its axis (its upright lines
+// turned apart from its level ones): the chart point comes back from the
+// straight sheet, and the projective map the straightening walks gives the
+// same point as ToChart.
 TEST(Paper, TurnMapsBackAndForth)
 {
-    TSheetTurn turn;
-    turn.Degrees = -7.5;
-    turn.CentreX = 100;
-    turn.CentreY = 50;
-    turn.OutCentreX = 120;
-    turn.OutCentreY = 70;
-    const TPointD p = turn.ToChart(turn.ToStraight({33.25, -4.5}));
-    EXPECT_NEAR(p.X, 33.25, 1e-9);
-    EXPECT_NEAR(p.Y, -4.5, 1e-9);
+    struct TCase {
+        const char* Name;
+        double Degrees, P, Q, Shear;
+    };
+    for (const TCase& c : {TCase{"turned", -7.5, 0, 0, 0}, TCase{"at a slant, off its axis", 2.5, 3e-4, -2e-4, -1.4}}) {
+        SCOPED_TRACE(c.Name);
+        TSheetTurn turn;
+        turn.Degrees = c.Degrees;
+        turn.CentreX = 100;
+        turn.CentreY = 50;
+        turn.OutCentreX = 120;
+        turn.OutCentreY = 70;
+        turn.P = c.P;
+        turn.Q = c.Q;
+        turn.Shear = c.Shear;
+        const TPointD p = turn.ToChart(turn.ToStraight({33.25, -4.5}));
+        EXPECT_NEAR(p.X, 33.25, 1e-9);
+        EXPECT_NEAR(p.Y, -4.5, 1e-9);
+        const std::array<double, 9> h = turn.ToChartMap();
+        for (const TPointD s : {TPointD{0, 0}, TPointD{230.5, 12}, TPointD{-40, 155.25}}) {
+            const TPointD expected = turn.ToChart(s);
+            const double w = h[6] * s.X + h[7] * s.Y + h[8];
+            EXPECT_NEAR((h[0] * s.X + h[1] * s.Y + h[2]) / w, expected.X, 1e-9);
+            EXPECT_NEAR((h[3] * s.X + h[4] * s.Y + h[5]) / w, expected.Y, 1e-9);
+        }
+    }
 }
 
 // A square grid is the same turned by a right angle: a sheet may lie at
@@ -154,5 +175,25 @@ TEST(Paper, SheetTurnedFarIsReadAtItsTurn)
         ASSERT_TRUE(paper.GridFound);
         EXPECT_NEAR(paper.Turn.Degrees, degrees, 0.1);
         EXPECT_NEAR(paper.PxPerMmX / s.PxPerMm, 1.0, 5e-3);
+    }
+}
+
+// An unturned sheet is read unturned whatever the picture's size: a size
+// that put the reduced maps' pixels between the profiles' bins read such a
+// sheet a tenth of a degree off, its rows drifting pixels over the width.
+TEST(Paper, AStraightSheetIsStraightAtAnySize)
+{
+    for (const int width : {1100, 1102, 1106}) {
+        for (const int height : {850, 854}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            TGridSheet s;
+            s.Width = width;
+            s.Height = height;
+            for (double base : {60.0, 100.0, 140.0})
+                s.Traces.push_back({base, 30, 250, [](double mm) { return 3 * std::sin(mm / 5); }});
+            const TPaper paper = FindPaper(DrawGridSheet(s));
+            ASSERT_TRUE(paper.GridFound);
+            EXPECT_NEAR(paper.Turn.Degrees, 0, 0.02);
+        }
     }
 }

@@ -124,6 +124,34 @@ TEST(PanelMarks, ABlurredBarGoesWithItsBrokenEdges)
     EXPECT_GE(trace.Columns[30].Run, 0);
 }
 
+// A bar of a noisy picture compressed: grains of noise smeared into breaks
+// of a few rows that still hold faint ink, in every other column, the
+// trace taking the piece it runs through. All of it is one bar, taken out.
+TEST(PanelMarks, ABarBrokenBySmearedNoiseIsOneBar)
+{
+    std::vector<std::vector<TColumnRun>> columns(60);
+    Flat(columns, 0, 20, 100);
+    for (int x = 20; x < 28; ++x)
+        if (x % 2)
+            columns[size_t(x)] = {{60, 70 + 5 * (x % 4), 0, 2}, {73 + 5 * (x % 4), 140, 2, 0}};
+        else
+            columns[size_t(x)].push_back({60, 140});
+    Flat(columns, 28, 60, 100);
+    const TInkRuns runs = Sheet(columns, 300);
+    TTakenTrace trace = TakeAll(runs);
+    for (int x = 21; x < 28; x += 2)
+        trace.Columns[size_t(x)] = {runs.First(x) + 1, runs.Runs[size_t(runs.First(x) + 1)].Top, 140};
+
+    const TPanelMarks marks = TakeOutPanelMarks(trace, runs, 5, PxPerMm, PxPerMm);
+
+    ASSERT_EQ(marks.Bars.size(), 1u);
+    EXPECT_NEAR(marks.Bars[0], 24, 1);
+    for (int x = 20; x < 28; ++x)
+        EXPECT_LT(trace.Columns[size_t(x)].Run, 0) << x;
+    EXPECT_GE(trace.Columns[19].Run, 0);
+    EXPECT_GE(trace.Columns[28].Run, 0);
+}
+
 // On a coarse sheet (70 dpi) with a pen a pixel wide, a QRS's tip fills two
 // columns alike, taller than a bar must be: it is the pen's line falling
 // between two columns, no bar wider than the pen, and it stays.
@@ -629,6 +657,40 @@ TEST(TracePoints, AThinPensUprightsReachTheirTips)
         EXPECT_GE(chosen[size_t(x)], 0) << x;
 }
 
+// The thinnest strokes of a QRS (a fifth of a pixel), slanting over several
+// columns each: where the stroke passes from one column to the next, each
+// holds little more than an eighth of the pen. The trace still climbs to
+// the tip and back, as the pen went; a speck above the flat trace, dim ink
+// smeared down from it, stays out of it.
+TEST(TraceFollow, AThinSlantingQrsReachesItsTip)
+{
+    TPlane ink(80, 160, 0);
+    Stroke(ink, {{0, 120.5}, {30.5, 120.5}, {35.5, 60.5}, {40.5, 125.5}, {42, 120.5}, {80, 120.5}}, 0.2);
+    // A speck 5 mm above the flat trace, a smear of dim ink down to it.
+    for (int y = 100; y < 120; ++y)
+        ink.Row(y)[60] = std::max<uint8_t>(ink.Row(y)[60], y < 103 ? 255 : 30);
+    const TInkRuns runs = FindInkRuns(ink);
+    constexpr double CoarsePxPerMm = 3.46;
+    TFollowBand band;
+    band.Y = 120;
+    band.Top = 0;
+    band.Bottom = 160;
+    band.Left = 0;
+    band.Right = 80;
+    const std::vector<int32_t> chosen = FollowTrace(runs, band, CoarsePxPerMm, CoarsePxPerMm);
+
+    int32_t top = 1 << 30;
+    for (int x = 30; x < 42; ++x)
+        if (chosen[size_t(x)] >= 0)
+            top = std::min(top, runs.Runs[size_t(chosen[size_t(x)])].Top);
+    EXPECT_LE(top, 64);
+    for (int x = 55; x < 66; ++x)
+        if (chosen[size_t(x)] >= 0)
+            EXPECT_GE(runs.Runs[size_t(chosen[size_t(x)])].Top, 115) << x;
+    for (int x : {0, 79})
+        EXPECT_GE(chosen[size_t(x)], 0) << x;
+}
+
 // A row whose pulse the picture's edge cut through: its top line runs from
 // the edge to its fall, which still marks the row's time 0; its width is
 // not the pulse's. The crest of a wave cut at the edge, round where a
@@ -666,4 +728,26 @@ TEST(Pulse, APulseCutByThePicturesEdgeGivesItsFall)
             EXPECT_EQ(p.FallX, c.FallAt + 1);
         }
     }
+}
+
+// Impulse noise punched two pixels of bare paper through the rise's edge
+// column, whose neighbours hold the stroke whole: still one stroke, and
+// the pulse stands on its foot, not on the hole.
+TEST(Pulse, AStrokeHoledByNoiseIsWhole)
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    columns[10] = {{99, 150}, {152, 202}};
+    for (int x : {11, 12, 47, 48, 49})
+        columns[size_t(x)].push_back({99, 202});
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    const TInkRuns runs = Sheet(columns, 300);
+
+    const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
+
+    ASSERT_TRUE(p.Found);
+    EXPECT_NEAR(p.FootY, 200, 2);
+    EXPECT_EQ(p.RiseX, 11.5);
 }
