@@ -271,6 +271,46 @@ TEST(CroppedChart, TheRecordCutOffByThePicturesEdgeKeepsItsTime)
     }
 }
 
+// The part [left, right) x [top, bottom) of a 24-bit picture.
+TBitmap PicturePart(const TBitmap& picture, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    TBitmap part(right - left, bottom - top, TPixelFormat::pf24bit, true);
+    for (int32_t y = top; y < bottom; ++y)
+        std::copy_n(picture.ScanLineRead(y) + 3 * size_t(left), 3 * size_t(right - left), part.ScanLine(y - top));
+    return part;
+}
+
+// A piece of a 6x2 sheet: its fourth and fifth rows from the middle of the
+// left column on. The names printed on the piece (V4, V5) say which rows
+// of the layout these are, so the left column's panels are aVR and aVL, not
+// the top rows' I and II; each lead read is the drawn one, and no other
+// lead is written.
+TEST(CroppedChart, APieceOfASheetIsNamedByItsPrintedNames)
+{
+    TLeadChartSettings settings;
+    settings.Layout = "6x2";
+    const THeartSignals signals(3);
+    const TLeadChart chart = DrawLeadChart(settings, signals);
+    const int w = chart.Picture.Width(), h = chart.Picture.Height();
+    const TExtraction e = ExtractLeads(PicturePart(chart.Picture, int32_t(0.32 * w), int32_t(0.424 * h), w,
+                                                   int32_t(0.718 * h)));
+    ASSERT_EQ(e.Layout, "6x2");
+    std::string leads;
+    for (const TPanel& p : e.Panels)
+        leads += std::string(LeadName(p.Lead)) + (p.NameRead ? "* " : " ");
+    EXPECT_EQ(leads, "aVR V4* aVL V5* ");
+    TSignalTable truth(chart.TrueLeads(signals, RateHz), RateHz, 1.5 / RateHz);
+    TSignalTable out(e, RateHz);
+    using enum TLead;
+    for (const TLead lead : AllLeads) {
+        SCOPED_TRACE(std::string(LeadName(lead)));
+        const bool shown = lead == aVR || lead == aVL || lead == V4 || lead == V5;
+        EXPECT_EQ(!e.Leads[size_t(LeadIndex(lead))].empty(), shown);
+        if (shown)
+            EXPECT_GE(Score(truth, out, lead).SnrDb, 15);
+    }
+}
+
 // The drawn limb leads keep the laws an electrocardiograph's do, so that
 // the extraction's self-checks mean the same on them.
 TEST(HeartSignals, LimbLeadsKeepEinthovensLaw)
