@@ -235,6 +235,75 @@ void FollowRows(std::vector<TRowWork>& rows, const TPaper& paper, const TInkRuns
     }
 }
 
+// The boxes of the pulses found: from a pen's width before the rise (a soft
+// edge left alone reads as a bar) to the fall's last column, from a pen's
+// width above the top line to a pen's width under the foot.
+struct TPulseBox {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // Right, Bottom exclusive
+};
+std::vector<TPulseBox> PulseBoxes(const std::vector<TRowWork>& rows, double penRows)
+{
+    std::vector<TPulseBox> boxes;
+    for (const TRowWork& w : rows)
+        if (w.Pulse.Found)
+            boxes.push_back({w.Pulse.Left - int(std::ceil(penRows)), int(std::floor(w.Pulse.TopY - penRows)),
+                             w.Pulse.FallRight, int(std::ceil(w.Pulse.FootY + penRows))});
+    return boxes;
+}
+
+// The ink with the pulses' boxes cleared: a name printed beside its row's
+// pulse may touch the pulse's strokes where the picture's edges are soft or
+// blocky, and pulse and name would be read as one shape.
+TPlane WithoutPulses(const TPlane& ink, const std::vector<TPulseBox>& boxes)
+{
+    TPlane out = ink;
+    for (const TPulseBox& b : boxes) {
+        const int left = std::clamp(b.Left, 0, out.Width), right = std::clamp(b.Right, left, out.Width);
+        for (int y = std::max(0, b.Top); y < std::min(out.Height, b.Bottom); ++y)
+            std::fill(out.Row(y) + left, out.Row(y) + right, uint8_t(0));
+    }
+    return out;
+}
+
+// Names read on the ink as it is and without the pulses: of the latter,
+// those beside a pulse's box (on its rows, before or after it within
+// `reach` pixels) where they read more clearly than what overlaps them.
+// Clearing a pulse only tells of the names beside it, and not of names of
+// bars: beside, within its columns (a pulse measured short) or elsewhere
+// it may leave a stroke of its edge standing alone that reads as one.
+std::vector<TLabelRead> ClearerReadings(std::vector<TLabelRead> a, const std::vector<TLabelRead>& b,
+                                        const std::vector<TPulseBox>& boxes, double reach)
+{
+    auto overlap = [](const TLabelRead& x, const TLabelRead& y) {
+        return x.Left < y.Right && y.Left < x.Right && x.Top < y.Bottom && y.Top < x.Bottom;
+    };
+    auto beside = [&](const TLabelRead& r) {
+        for (const TPulseBox& p : boxes) {
+            const bool rows = r.Top < p.Bottom && r.Bottom > p.Top;
+            const bool after = r.Left >= p.Right && r.Left < p.Right + reach;
+            const bool before = r.Right <= p.Left && r.Right > p.Left - reach;
+            if (rows && (after || before))
+                return true;
+        }
+        return false;
+    };
+    for (const TLabelRead& r : b) {
+        // Names of bars only are what a pulse's edge left standing reads as.
+        const bool bars = r.Lead == TLead::I || r.Lead == TLead::II || r.Lead == TLead::III;
+        bool clearer = !bars && beside(r);
+        for (const TLabelRead& q : a)
+            clearer = clearer && (!overlap(q, r) || r.Confidence > q.Confidence);
+        if (!clearer)
+            continue;
+        std::erase_if(a, [&](const TLabelRead& q) { return overlap(q, r); });
+        a.push_back(r);
+    }
+    std::sort(a.begin(), a.end(), [](const TLabelRead& x, const TLabelRead& y) {
+        return x.Top != y.Top ? x.Top < y.Top : x.Left < y.Left;
+    });
+    return a;
+}
+
 // The panel's stretch of its row's points, in record time and millivolts,
 // held at its ends so that it covers the panel's whole span, its breaks
 // (faint print, a separator left out) bridged by straight lines.
@@ -343,11 +412,6 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     out.GridFound = paper.GridFound;
     out.GridColour = paper.GridColour;
     clock.Done("paper");
-    const TPlane& nameInk = paper.NameInk.Empty() ? paper.Ink : paper.NameInk;
-    const std::vector<TLabelRead> labels = WholeLabels(FindLeadLabels(nameInk, paper.GridFound ? paper.PxPerMmX : 0),
-                                                       paper.Turn, chart.Width(), chart.Height());
-    clock.Done("labels");
-
     const double provisional = std::max(paper.Ink.Width, paper.Ink.Height) / PageWidthMm;
     const double sx = paper.GridFound ? paper.PxPerMmX : provisional;
     const double sy = paper.GridFound ? paper.PxPerMmY : provisional;
@@ -387,6 +451,15 @@ TExtraction ExtractLeads(const TBitmap& chart, const TExtractOptions& options)
     if (!options.GainMmPerMv)
         out.PulseGainNotTaken = scale.PulseGainNotTaken;
     clock.Done("pulse");
+    const double labelScale = paper.GridFound ? paper.PxPerMmX : 0;
+    const std::vector<TPulseBox> pulseBoxes = PulseBoxes(rows, runs.PenRows);
+    const TPlane& nameInk = paper.NameInk.Empty() ? paper.Ink : paper.NameInk;
+    std::vector<TLabelRead> read = FindLeadLabels(nameInk, labelScale);
+    if (!pulseBoxes.empty())
+        read = ClearerReadings(std::move(read), FindLeadLabels(WithoutPulses(nameInk, pulseBoxes), labelScale),
+                               pulseBoxes, 2 * runs.PenRows);
+    const std::vector<TLabelRead> labels = WholeLabels(std::move(read), paper.Turn, chart.Width(), chart.Height());
+    clock.Done("labels");
 
     FollowRows(rows, paper, runs, scale, labels);
     std::erase_if(rows, [](const TRowWork& w) { return w.Points.empty(); });

@@ -218,6 +218,7 @@ std::optional<TPulse> Rectangle(const TInkRuns& runs, const TPlane* ink, const T
     p.FootY = foot - MedianInPlace(pens) / 2;
     p.Left = rise.Left;
     p.Right = right;
+    p.FallRight = fall.Right;
     if (ink) {
         // The width and height to a fraction of a pixel: on a sheet without
         // a grid they are its scale, and a pixel is a per cent of them. The

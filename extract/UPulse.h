@@ -18,9 +18,11 @@ struct TPulse {
     double FallX = 0;
     double TopY = 0;  // the top line's centre
     double FootY = 0; // where the uprights stand: the row's 0 mV
-    // The columns the pulse's ink covers, Right exclusive.
+    // The columns the pulse's ink covers, Right exclusive; the falling
+    // stroke's own end before any trace it runs on into.
     int Left = 0;
     int Right = 0;
+    int FallRight = 0;
     // The uprights' distance measured on their grey edges, to a fraction of
     // a pixel; 0 where not measured. (The row's time still starts at FallX,
     // where its trace's columns start.)

@@ -2,6 +2,7 @@
 #include "UImageFile.h"
 
 #include "TestData.h"
+#include "TestJpeg.h"
 
 #include <algorithm>
 #include <fstream>
@@ -88,4 +89,35 @@ TEST(DevChartLayoutTest, EveryLayoutNameCanBeForced)
             signal = signal || !lead.empty();
         EXPECT_TRUE(signal);
     }
+}
+
+// A chart whose names stand in their rows' pulse corners, touching the top
+// line and the fall: saved as a JPEG of low quality, whose soft and blocky
+// edges join name and pulse into one shape, every name read on the chart
+// as drawn is still read, as the same lead. Names of bars only ("I", "II")
+// are not asked for: beside a pulse they cannot be told from its edge.
+TEST(DevChartLayoutTest, NamesTouchingThePulsesAreReadThroughAJpeg)
+{
+    REQUIRE_SHARED_TESTDATA();
+    const TBitmap drawn = Chart("dc014.png");
+    TTestJpeg jpeg;
+    jpeg.Width = JDIMENSION(drawn.Width());
+    jpeg.Height = JDIMENSION(drawn.Height());
+    jpeg.Quality = 60;
+    // The bitmap keeps blue, green, red; the file wants red first.
+    jpeg.Sample = [&](int x, int y, int c) { return drawn.ScanLineRead(y)[3 * x + 2 - c]; };
+    const std::vector<uint8_t> file = EncodeTestJpeg(jpeg);
+    const TExtraction sharp = ExtractLeads(drawn);
+    const TExtraction soft = ExtractLeads(DecodeImage(file.data(), file.size()));
+    ASSERT_EQ(soft.Panels.size(), sharp.Panels.size());
+    int lettered = 0;
+    for (size_t i = 0; i < sharp.Panels.size(); ++i) {
+        const std::string_view name = LeadName(sharp.Panels[i].Lead);
+        if (!sharp.Panels[i].NameRead || name.find_first_not_of('I') == std::string_view::npos)
+            continue;
+        ++lettered;
+        EXPECT_TRUE(soft.Panels[i].NameRead) << name;
+        EXPECT_EQ(soft.Panels[i].Lead, sharp.Panels[i].Lead) << name;
+    }
+    EXPECT_GE(lettered, 8);
 }
