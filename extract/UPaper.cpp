@@ -348,13 +348,17 @@ TPaper FindPaper(const TBitmap& source)
     }
     const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
     const TInkRule gridKept = GridKeptRuleFor(lines.Large, lines.Small);
+    // Only a grey grid's lines can be kept for their pattern; a coloured
+    // grid's colour takes them out whatever the floor.
+    const bool linesKept = gridKept.Floor < rule.Floor;
     TPlane ink = ChartInk(maps, shade, rule);
     // A pen whose core hardly clears the grid's floor is about as dark as
     // the grid: it is read again with the grid left in, for its pattern to
     // tell it from the pen.
     bool kept = false;
     if (paper.GridFound && PenLevelOf(ink) < FaintPenLevel) {
-        ink = ChartInk(maps, shade, gridKept);
+        if (linesKept)
+            ink = ChartInk(maps, shade, gridKept);
         kept = true;
     }
     // A turn that moves the sheet's corners by less than a quarter pixel is
@@ -379,7 +383,7 @@ TPaper FindPaper(const TBitmap& source)
     // pen's level above says nothing. Read with the grid kept and its
     // lines taken out by their pattern, the pen shows again: where the
     // floor keeps little of that, the pen was lost under it.
-    if (!kept && gridKept.Floor < rule.Floor && rule.Floor >= FaintPenLevel / 255.0) {
+    if (!kept && linesKept && rule.Floor >= FaintPenLevel / 255.0) {
         TPlane lattice = onSheet(ChartInk(maps, shade, gridKept));
         if (PenLostUnderFloor(paper.Ink, lattice)) {
             paper.NameInk = std::move(paper.Ink);
