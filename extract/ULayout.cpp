@@ -237,6 +237,7 @@ constexpr int SixRowPage = 6;
 
 // What the names read say of the shape.
 struct TNameHints {
+    bool FiveColumns = false;  // names stand at a 15-lead sheet's column starts
     bool Inside = false;       // names well inside the rows: panels begin there
     bool SixRowStarts = false; // the rows' first names are a six-row page's
     bool StripStarts = false;  // ... are those of three panel rows and three strips
@@ -262,6 +263,9 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
     // Three rows of five columns: at least two of them marked so, and more
     // than are marked as a 3x4's.
     if (n >= 3 && kinds[FifteenColumns] >= 2 && kinds[FifteenColumns] > kinds[4])
+        return {3, FifteenColumns, 0};
+    // Names at the 2-s starts where no row's marks say four columns.
+    if (n >= 3 && names.FiveColumns && kinds[4] == 0)
         return {3, FifteenColumns, 0};
     kinds[4] += kinds[FifteenColumns];
     // A stray mark on one of many long rows does not make panels.
@@ -441,11 +445,56 @@ std::vector<int> StartNames(const std::vector<TLayoutRow>& rows, const std::vect
     return found;
 }
 
+// Where a name stands about the boundary its panel begins at.
+constexpr double StartNameBeforeMm = 1;
+constexpr double StartNameAfterMm = 5;
+// A name's ink: a word or letters as wide as at least this share of their
+// height (a QRS stroke read as "I" is a thin upright), clear of the row's
+// baseline, which a QRS crosses.
+constexpr double NameWidthShare = 0.4;
+
+// How many of a row's `columns` boundaries have a name-sized group of
+// glyphs starting at them, whatever it was read as.
+int NamedBoundaries(const std::vector<TLayoutRow>& rows, size_t k, const std::vector<TLabelRead>& labels,
+                    const TAxis& axis, int columns, double pxPerMmX)
+{
+    const TLayoutRow& row = rows[k];
+    int named = 0;
+    for (int j = 1; j < columns; ++j) {
+        const double b = axis.Even(row, j, columns);
+        bool found = false;
+        for (const TLabelRead& l : labels) {
+            const double w = l.Right - l.Left, h = l.Bottom - l.Top;
+            if (w < NameWidthShare * h || (l.Top <= row.Y && l.Bottom > row.Y) || RowOfName(rows, l) != int(k))
+                continue;
+            found = found || (l.Left >= b - StartNameBeforeMm * pxPerMmX && l.Left <= b + StartNameAfterMm * pxPerMmX);
+        }
+        named += found;
+    }
+    return named;
+}
+
+// Where the marks between columns are lost, the names' places tell a
+// 15-lead sheet: on at least two rows, most of their 2-s boundaries with a
+// name at them and more than of a 3x4's quarter boundaries (whose names
+// stand 12 mm or more from those).
+bool FiveColumnsNamed(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
+                      double pxPerMmX)
+{
+    int named = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int five = NamedBoundaries(rows, k, labels, axis, FifteenColumns, pxPerMmX);
+        named += 2 * five >= FifteenColumns - 1 && five > NamedBoundaries(rows, k, labels, axis, 4, pxPerMmX);
+    }
+    return named >= 2;
+}
+
 TNameHints NameHints(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
                      double pxPerMmX)
 {
     TNameHints hints;
     hints.Inside = NamesInsideRows(rows, labels, axis, pxPerMmX);
+    hints.FiveColumns = rows.size() >= 3 && FiveColumnsNamed(rows, labels, axis, pxPerMmX);
     if (rows.size() != size_t(SixRowPage))
         return hints;
     // Six rows: the limb or chest page, or three panel rows and three strips.

@@ -110,11 +110,31 @@ TEST(LayoutTest, RefusalsSayWhatIsMissing)
 }
 
 // A 15-lead sheet's five 2-s columns are read only where the rows' marks
-// clearly say so: a 3x4's own marks, or a stray mark or two, never make
-// one. Its fifth column shows leads beyond the twelve, and its columns keep
-// 2 s however short the rows' traces run.
-TEST(LayoutTest, FiveColumnsOnlyWhereTheMarksSaySo)
+// clearly say so, or, the marks lost, the places of the names printed at
+// the columns' starts: a 3x4's own marks and names, a stray mark or two or
+// QRS strokes read as "I" never make one. Its fifth column shows leads
+// beyond the twelve, and its columns keep 2 s however short the rows'
+// traces run.
+TEST(LayoutTest, FiveColumnsOnlyOnClearEvidence)
 {
+    // Glyph groups `width` px wide above each row's baseline, 1.5 mm after
+    // each column start of `columns`, read as `lead`.
+    const auto names = [](int columns, double width, TLead lead) {
+        std::vector<TLabelRead> labels;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 1; j < columns; ++j) {
+                TLabelRead l;
+                l.Left = Start + 10 * PxPerSecond * j / columns + 1.5 * PxPerMm;
+                l.Right = l.Left + width;
+                l.Top = 200 + RowPitch * k - 30;
+                l.Bottom = l.Top + 24;
+                l.Lead = lead;
+                l.Confidence = 0.2;
+                labels.push_back(l);
+            }
+        return labels;
+    };
+    const auto unmarked = [](auto& rows) { for (auto& r : rows) r.Marks.clear(); };
     const auto marks = [](std::vector<TLayoutRow>& rows, size_t k, std::vector<double> seconds) {
         rows[k].Marks.clear();
         for (const double t : seconds)
@@ -125,8 +145,13 @@ TEST(LayoutTest, FiveColumnsOnlyWhereTheMarksSaySo)
         int Columns; // the sheet drawn
         std::function<void(std::vector<TLayoutRow>&)> Spoil;
         const char* Name;
+        std::vector<TLabelRead> Labels = {};
     };
     const TCase cases[] = {
+        {"marks lost, names at the 2-s starts", 5, unmarked, "3x5", names(5, 20, TLead::V2)},
+        {"marks lost, a 3x4's names", 4, unmarked, "3x4", names(4, 20, TLead::V2)},
+        {"marks lost, QRS strokes at the 2-s starts", 5, unmarked, "3x4", names(5, 2, TLead::I)},
+        {"a 3x4's marks, names at the 2-s starts", 4, [](auto&) {}, "3x4", names(5, 20, TLead::V2)},
         {"five columns marked", 5, [](auto&) {}, "3x5"},
         {"one row's marks missed", 5, [](auto& rows) { rows[1].Marks.clear(); }, "3x5"},
         {"the fifth column's traces lost", 5, [](auto& rows) { for (auto& r : rows) r.EndX = Start + 8.3 * PxPerSecond; }, "3x5"},
@@ -138,7 +163,7 @@ TEST(LayoutTest, FiveColumnsOnlyWhereTheMarksSaySo)
         SCOPED_TRACE(c.What);
         std::vector<TLayoutRow> rows = Sheet(3, c.Columns, 0);
         c.Spoil(rows);
-        const TLayout layout = FindLayout(rows, {}, "", PxPerMm, PxPerSecond);
+        const TLayout layout = FindLayout(rows, c.Labels, "", PxPerMm, PxPerSecond);
         EXPECT_EQ(layout.Name, c.Name);
         if (layout.Name != "3x5")
             continue;
