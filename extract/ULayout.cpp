@@ -271,8 +271,11 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
         return {3, 4, 0};
+    // A mark at a row's half alone is a 6x2's, or a 3x4's whose quarter
+    // marks were lost; three to five rows (three panel rows and their
+    // strips) are too few for a 6x2's six rows, so they are the 3x4's.
     if (kinds[2] >= 2 || (kinds[2] == 1 && n <= 8))
-        return {6, 2, 0};
+        return n >= 3 && n <= 5 ? TLayoutShape{3, 4, 0} : TLayoutShape{6, 2, 0};
     // No marks: the count of rows tells; a row or two alone are long leads.
     // Six rows are a page of six full-length leads, unless names inside
     // them say panels (a 3x4 with three strips whose marks were missed).

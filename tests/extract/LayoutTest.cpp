@@ -79,6 +79,19 @@ TEST(LayoutTest, StandardLayoutsFromTheirRowsAndMarks)
     }
 }
 
+// A 3x4's quarter marks may be lost (a faint photo, dashed separators
+// taken for grid) while its halves' marks remain, as a 6x2 shows them; four
+// rows are too few for a 6x2's six, so they stay three panel rows and a
+// strip. Six rows so marked are the 6x2's.
+TEST(LayoutTest, HalvesMarkedOnFewRowsAreA3x4)
+{
+    std::vector<TLayoutRow> rows = Sheet(3, 2, 1);
+    EXPECT_EQ(FindLayout(rows, {}, "", PxPerMm, PxPerSecond).Name, "3x4+1");
+    EXPECT_EQ(Leads(FindLayout(rows, {}, "", PxPerMm, PxPerSecond)), "I aVR V1 V4 II aVL V2 V5 III aVF V3 V6 II*");
+    rows = Sheet(6, 2, 1);
+    EXPECT_EQ(FindLayout(rows, {}, "", PxPerMm, PxPerSecond).Name, "6x2+1");
+}
+
 TEST(LayoutTest, EveryNamedLayoutCanBeForced)
 {
     for (const std::string& name : LayoutShapeNames()) {
