@@ -50,8 +50,10 @@ Output:
 
 Reading:
   --layout L         the layout, instead of the one found: 3x4, 3x4+1,
-                     3x4+2, 3x4+3, 6x2, 6x2+1, 6x1, 12x1 or 12x1+1
-                     (rows x columns of panels + rhythm strips)
+                     3x4+2, 3x4+3, 3x5, 6x2, 6x2+1, 6x1, 12x1 or 12x1+1
+                     (rows x columns of panels + rhythm strips; 3x5: a
+                     15-lead sheet, whose fifth column is left out of the
+                     12-lead files)
   --speed MM_S       paper speed, 1 to 1000 mm/s (default: from the
                      calibration pulse, else 25)
   --gain MM_MV       gain, 1 to 1000 mm/mV (default: from the pulse, else 10)

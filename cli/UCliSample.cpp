@@ -30,9 +30,10 @@ With --layout, a 12-lead chart for `extract`, as electrocardiographs print
 it: letter paper in landscape (larger where the rows, gain or speed need),
 a 10 s record in rows of panels and rhythm strips, a 1 mV calibration
 pulse at the start of each row and the lead names beside the traces.
-  --layout L   3x4, 3x4+1, 3x4+2, 3x4+3, 6x2, 6x2+1, 6x1, 12x1 or 12x1+1
-               (panel rows x columns + rhythm strips); the columns show
-               0-2.5, 2.5-5, 5-7.5 and 7.5-10 s, or 0-5 and 5-10 s
+  --layout L   3x4, 3x4+1, 3x4+2, 3x4+3, 3x5, 6x2, 6x2+1, 6x1, 12x1 or
+               12x1+1 (panel rows x columns + rhythm strips); the columns
+               show 0-2.5, 2.5-5, 5-7.5 and 7.5-10 s, or 0-5 and 5-10 s;
+               3x5's five show 2 s each, the fifth V4R, V8 and V9
   --dpi N      resolution, 50 to 600 (default: 200)
   --speed MM_S paper speed, 5 to 50 mm/s (default: 25; the sheet grows wider)
   --gain MM_MV gain, 1 to 40 mm/mV (default: 10; the rows grow apart)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace {
 
@@ -44,10 +45,13 @@ TLead PanelLead(const TLayoutShape& s, int r, int c)
 {
     using enum TLead;
     static constexpr TLead Four[3][4] = {{I, aVR, V1, V4}, {II, aVL, V2, V5}, {III, aVF, V3, V6}};
-    if (s.Columns == 4)
-        return Four[r][c];
+    if (s.Columns == 4 || s.Columns == 5)
+        return Four[r][std::min(c, 3)]; // a 15-lead sheet's fifth column stands in with its row's fourth
     return AllLeads[size_t(c * s.PanelRows + r)]; // limb leads down the first column, chest leads the second
 }
+
+// The names of a 15-lead sheet's fifth column, top down.
+constexpr std::string_view ExtraNames[3] = {"V4R", "V8", "V9"};
 
 TLead StripLead(int strips, int k)
 {
@@ -133,10 +137,10 @@ public:
         pen.Line(At(XMm(t), BaselineMm(row) - MarkMm), At(XMm(t), BaselineMm(row) + MarkMm));
     }
 
-    void Name(int row, double t, TLead lead)
+    void Name(int row, double t, std::string_view name)
     {
         TPen pen(FPicture, FInk, Px(FPenMm));
-        DrawStrokeText(pen, LeadName(lead), At(XMm(t) + 1.5, BaselineMm(row) - 0.3 * FPitchMm), Px(NameHeightMm));
+        DrawStrokeText(pen, name, At(XMm(t) + 1.5, BaselineMm(row) - 0.3 * FPitchMm), Px(NameHeightMm));
     }
 
 private:
@@ -200,7 +204,7 @@ std::array<std::vector<TSamplePoint>, LeadCount> TLeadChart::TrueLeads(const THe
     std::array<bool, LeadCount> fromStrip{};
     for (const TLeadChartPanel& p : Panels) {
         const size_t i = size_t(LeadIndex(p.Lead));
-        if (fromStrip[i])
+        if (fromStrip[i] || p.Extra)
             continue;
         if (p.Rhythm) {
             leads[i].clear();
@@ -231,6 +235,7 @@ TLeadChart DrawLeadChart(const TLeadChartSettings& settings, const THeartSignals
             TLeadChartPanel p;
             p.Rhythm = strip;
             p.Lead = strip ? StripLead(shape.RhythmRows, row - shape.PanelRows) : PanelLead(shape, row, c);
+            p.Extra = !strip && shape.Columns == 5 && c == 4;
             const double atS = strip ? 0 : c * columnS;
             p.StartS = settings.ColumnsRestart ? 0 : atS;
             p.EndS = p.StartS + (strip ? RecordS : columnS);
@@ -238,7 +243,7 @@ TLeadChart DrawLeadChart(const TLeadChartSettings& settings, const THeartSignals
             if (c > 0)
                 sheet.Mark(row, atS);
             if (settings.Names)
-                sheet.Name(row, atS, p.Lead);
+                sheet.Name(row, atS, p.Extra ? ExtraNames[row] : LeadName(p.Lead));
             chart.Panels.push_back(p);
         }
     }

@@ -2,8 +2,8 @@
 // A printed 12-lead chart drawn from known signals, as electrocardiographs
 // print them: letter paper in landscape (taller for twelve rows or a high
 // gain, wider for a high speed), a red
-// millimetre grid with heavier 5 mm lines, rows of panels (3x4, 6x2 or
-// 12x1) over a 10 s record with rhythm strips under them, a 1 mV
+// millimetre grid with heavier 5 mm lines, rows of panels (3x4, 3x5, 6x2
+// or 12x1) over a 10 s record with rhythm strips under them, a 1 mV
 // calibration pulse at the start of each row, the lead names beside the
 // traces and a short mark where one panel gives way to the next. Every
 // piece can be left out or spoilt (turn, scanner noise) so that the
@@ -39,6 +39,9 @@ struct TLeadChartSettings {
 // What one panel shows.
 struct TLeadChartPanel {
     TLead Lead = TLead::I;
+    // A lead beyond the twelve (a 15-lead sheet's fifth column): drawn with
+    // Lead's signal as a stand-in, in no 12-lead truth.
+    bool Extra = false;
     bool Rhythm = false;
     double StartS = 0;
     double EndS = 0;

@@ -18,6 +18,10 @@ constexpr double BoundaryToleranceMm = 2.5;
 constexpr double EvenTrustMm = 0.75;
 // A row printed for this long (±) is the usual 10 s record.
 constexpr double RecordS = 10;
+// A 15-lead sheet prints five columns of 2 s each over the 10 s record;
+// its fifth column shows leads beyond the twelve (V4R, V8, V9).
+constexpr int FifteenColumns = 5;
+constexpr double FifteenColumnS = RecordS / FifteenColumns;
 constexpr double RecordToleranceS = 0.6;
 // A printed name belongs to the panel starting this far before or after it.
 constexpr double NameBeforeMm = 6;
@@ -33,6 +37,7 @@ std::vector<TLeadRow> PanelOrder(int columns)
     using enum TLead;
     switch (columns) {
     case 4: return {{I, aVR, V1, V4}, {II, aVL, V2, V5}, {III, aVF, V3, V6}};
+    case FifteenColumns: return PanelOrder(4); // the fifth column's leads are none of the twelve
     case 2: return {{I, V1}, {II, V2}, {III, V3}, {aVR, V4}, {aVL, V5}, {aVF, V6}};
     case 1: return {{I}, {II}, {III}, {aVR}, {aVL}, {aVF}, {V1}, {V2}, {V3}, {V4}, {V5}, {V6}};
     default: return {};
@@ -158,8 +163,16 @@ struct TAxis {
     double Tolerance = 0;
     double Trust = 0; // marks nearer than this to the even split confirm it
     double Zero(const TLayoutRow& row) const { return RowZero(row, Frame, SameStart); }
-    // Where time alone puts boundary j of `columns`: the record split evenly.
-    double Even(const TLayoutRow& row, int j, int columns) const { return Zero(row) + Frame.Length * j / columns; }
+    double PxPerSecond = 0;
+    // Where time alone puts boundary j of `columns`: the record split
+    // evenly; a 15-lead sheet's columns are 2 s each, wherever its rows'
+    // traces happen to end (its extra leads' traces are often lost).
+    double Even(const TLayoutRow& row, int j, int columns) const
+    {
+        if (columns == FifteenColumns)
+            return Zero(row) + FifteenColumnS * PxPerSecond * j;
+        return Zero(row) + Frame.Length * j / columns;
+    }
 };
 
 // Marks at the boundaries say columns only when there are clearly more of
@@ -168,26 +181,49 @@ struct TAxis {
 // lines left in the ink has marks everywhere, some near a boundary.
 constexpr double MarksOverChance = 2;
 
-bool MarksStandOut(const TLayoutRow& row, const TAxis& axis)
+bool MarksStandOut(const TLayoutRow& row, const TAxis& axis, int columns)
 {
-    constexpr int Boundaries = 3; // of 4 columns: the half among them
+    const int boundaries = columns - 1; // of 4 columns: the half among them
     int near = 0;
     for (const double m : row.Marks) {
         bool at = false;
-        for (int j = 1; j <= Boundaries; ++j)
-            at = at || std::abs(m - axis.Even(row, j, Boundaries + 1)) <= axis.Tolerance;
+        for (int j = 1; j <= boundaries; ++j)
+            at = at || std::abs(m - axis.Even(row, j, columns)) <= axis.Tolerance;
         near += at;
     }
-    const double share = std::min(0.5, Boundaries * 2 * axis.Tolerance / std::max(1.0, axis.Frame.Length));
+    const double share = std::min(0.5, boundaries * 2 * axis.Tolerance / std::max(1.0, axis.Frame.Length));
     const double chance = double(int(row.Marks.size()) - near) * share / (1 - share);
     return near > MarksOverChance * chance;
 }
 
-// How many columns a row's marks say it has: 4 when a quarter boundary is
-// marked, 2 when only the half is, else 1.
+int BoundariesMarked(const TLayoutRow& row, const TAxis& axis, int columns)
+{
+    int marked = 0;
+    for (int j = 1; j < columns; ++j)
+        marked += MarkNear(row, axis.Even(row, j, columns), axis.Tolerance);
+    return marked;
+}
+
+// A row shows five columns only on clear evidence, as 15-lead sheets are
+// rare beside 3x4 ones: most of its 2-s boundaries marked, standing out
+// from its other marks, and more of them than of the quarter boundaries.
+// Five columns' boundaries lie 0.5 s or more from a quarter's, so a 3x4's
+// own marks do not count for them.
+bool FiveColumnsMarked(const TLayoutRow& row, const TAxis& axis)
+{
+    const int five = BoundariesMarked(row, axis, FifteenColumns);
+    return 2 * five > FifteenColumns - 1 && five > BoundariesMarked(row, axis, 4)
+           && MarksStandOut(row, axis, FifteenColumns);
+}
+
+// How many columns a row's marks say it has: 5 on a 15-lead sheet's
+// boundaries, 4 when a quarter boundary is marked, 2 when only the half
+// is, else 1.
 int MarkedColumns(const TLayoutRow& row, const TAxis& axis)
 {
-    if (!MarksStandOut(row, axis))
+    if (FiveColumnsMarked(row, axis))
+        return FifteenColumns;
+    if (!MarksStandOut(row, axis, 4))
         return 1;
     const bool quarter = MarkNear(row, axis.Even(row, 1, 4), axis.Tolerance)
                          || MarkNear(row, axis.Even(row, 3, 4), axis.Tolerance);
@@ -201,6 +237,7 @@ constexpr int SixRowPage = 6;
 
 // What the names read say of the shape.
 struct TNameHints {
+    bool FiveColumns = false;  // names stand at a 15-lead sheet's column starts
     bool Inside = false;       // names well inside the rows: panels begin there
     bool SixRowStarts = false; // the rows' first names are a six-row page's
     bool StripStarts = false;  // ... are those of three panel rows and three strips
@@ -211,7 +248,7 @@ struct TNameHints {
 TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, const TNameHints& names)
 {
     const int n = int(rows.size());
-    std::array<int, 5> kinds{};
+    std::array<int, FifteenColumns + 1> kinds{};
     for (const TLayoutRow& row : rows)
         ++kinds[size_t(MarkedColumns(row, axis))];
     // On a page of six rows one marked row is a stray mark (a 3x4 with
@@ -223,6 +260,14 @@ TLayoutShape ShapeOf(const std::vector<TLayoutRow>& rows, const TAxis& axis, con
     if (n == SixRowPage && kinds[2] <= 1
         && (names.SixRowStarts || (kinds[4] + kinds[2] <= 1 && !names.Inside && !names.StripStarts)))
         return {SixRowPage, 1, 0};
+    // Three rows of five columns: at least two of them marked so, and more
+    // than are marked as a 3x4's.
+    if (n >= 3 && kinds[FifteenColumns] >= 2 && kinds[FifteenColumns] > kinds[4])
+        return {3, FifteenColumns, 0};
+    // Names at the 2-s starts where no row's marks say four columns.
+    if (n >= 3 && names.FiveColumns && kinds[4] == 0)
+        return {3, FifteenColumns, 0};
+    kinds[4] += kinds[FifteenColumns];
     // A stray mark on one of many long rows does not make panels.
     if (kinds[4] >= 2 || (kinds[4] == 1 && n <= 6))
         return {3, 4, 0};
@@ -400,11 +445,56 @@ std::vector<int> StartNames(const std::vector<TLayoutRow>& rows, const std::vect
     return found;
 }
 
+// Where a name stands about the boundary its panel begins at.
+constexpr double StartNameBeforeMm = 1;
+constexpr double StartNameAfterMm = 5;
+// A name's ink: a word or letters as wide as at least this share of their
+// height (a QRS stroke read as "I" is a thin upright), clear of the row's
+// baseline, which a QRS crosses.
+constexpr double NameWidthShare = 0.4;
+
+// How many of a row's `columns` boundaries have a name-sized group of
+// glyphs starting at them, whatever it was read as.
+int NamedBoundaries(const std::vector<TLayoutRow>& rows, size_t k, const std::vector<TLabelRead>& labels,
+                    const TAxis& axis, int columns, double pxPerMmX)
+{
+    const TLayoutRow& row = rows[k];
+    int named = 0;
+    for (int j = 1; j < columns; ++j) {
+        const double b = axis.Even(row, j, columns);
+        bool found = false;
+        for (const TLabelRead& l : labels) {
+            const double w = l.Right - l.Left, h = l.Bottom - l.Top;
+            if (w < NameWidthShare * h || (l.Top <= row.Y && l.Bottom > row.Y) || RowOfName(rows, l) != int(k))
+                continue;
+            found = found || (l.Left >= b - StartNameBeforeMm * pxPerMmX && l.Left <= b + StartNameAfterMm * pxPerMmX);
+        }
+        named += found;
+    }
+    return named;
+}
+
+// Where the marks between columns are lost, the names' places tell a
+// 15-lead sheet: on at least two rows, most of their 2-s boundaries with a
+// name at them and more than of a 3x4's quarter boundaries (whose names
+// stand 12 mm or more from those).
+bool FiveColumnsNamed(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
+                      double pxPerMmX)
+{
+    int named = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int five = NamedBoundaries(rows, k, labels, axis, FifteenColumns, pxPerMmX);
+        named += 2 * five >= FifteenColumns - 1 && five > NamedBoundaries(rows, k, labels, axis, 4, pxPerMmX);
+    }
+    return named >= 2;
+}
+
 TNameHints NameHints(const std::vector<TLayoutRow>& rows, const std::vector<TLabelRead>& labels, const TAxis& axis,
                      double pxPerMmX)
 {
     TNameHints hints;
     hints.Inside = NamesInsideRows(rows, labels, axis, pxPerMmX);
+    hints.FiveColumns = rows.size() >= 3 && FiveColumnsNamed(rows, labels, axis, pxPerMmX);
     if (rows.size() != size_t(SixRowPage))
         return hints;
     // Six rows: the limb or chest page, or three panel rows and three strips.
@@ -559,7 +649,7 @@ std::vector<double> WithNamedStarts(std::vector<double> cuts, const TLayoutRow& 
 
 const std::vector<std::string>& LayoutShapeNames()
 {
-    static const std::vector<std::string> names = {"3x4", "3x4+1", "3x4+2", "3x4+3", "6x2",
+    static const std::vector<std::string> names = {"3x4", "3x4+1", "3x4+2", "3x4+3", "3x5", "6x2",
                                                    "6x2+1", "6x1", "12x1", "12x1+1"};
     return names;
 }
@@ -587,6 +677,7 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
     axis.SameStart = SameStartMm * pxPerMmX;
     axis.Tolerance = BoundaryToleranceMm * pxPerMmX;
     axis.Trust = EvenTrustMm * pxPerMmX;
+    axis.PxPerSecond = pxPerSecond;
     TLayoutShape shape;
     if (!forced.empty()) {
         if (!ParseLayoutName(forced, shape)) {
@@ -603,6 +694,9 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         shape = ShapeOf(rows, axis, NameHints(rows, labels, axis, pxPerMmX));
     }
 
+    // Five columns of 2 s make the usual record, however far the traces run.
+    if (shape.Columns == FifteenColumns)
+        axis.Frame.Length = RecordS * pxPerSecond;
     std::vector<TRowRole> roles = RowRoles(rows, shape, axis, !forced.empty());
     TLayout layout;
     layout.Name = ShapeName(shape);
@@ -673,8 +767,9 @@ TLayout FindLayout(const std::vector<TLayoutRow>& rows, const std::vector<TLabel
         PlaceRowsByNames(roles, shape, layout, PanelNameReads(layout, rows, labels, pxPerMmX), labels, order);
         for (TLayoutPanel& p : layout.Panels) {
             const int place = roles[size_t(p.Row)].Panel;
-            if (!p.Rhythm && place >= 0)
-                p.Lead = order[size_t(place) % order.size()][size_t(p.Column)];
+            const TLeadRow& leads = order[size_t(std::max(0, place)) % order.size()];
+            if (!p.Rhythm && place >= 0 && size_t(p.Column) < leads.size())
+                p.Lead = leads[size_t(p.Column)];
         }
     }
     ApplyNames(layout, placed, rows, labels, pxPerMmX);

@@ -339,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(Charts, SyntheticChart,
         TCase{"Layout3x4_3", [](TSettings& s, THeart&) { s.Layout = "3x4+3"; }, 17.5},
         TCase{"Layout6x2_1", [](TSettings& s, THeart&) { s.Layout = "6x2+1"; }, 17.5},
         TCase{"Layout12x1_1", [](TSettings& s, THeart&) { s.Layout = "12x1+1"; }, 18},
+        // Five 2-s columns, the fifth of leads beyond the twelve: its marks
+        // say so, with or without the names; the twelve keep their times.
+        TCase{"Layout3x5", [](TSettings& s, THeart&) { s.Layout = "3x5"; }, 17},
+        TCase{"Layout3x5WithoutNames", [](TSettings& s, THeart&) { s.Layout = "3x5"; s.Names = false; }, 17},
         // No strip: six rows, whose names at their starts are those of six
         // full-length rows; the marks at the halves tell them apart.
         TCase{"Layout6x2", [](TSettings& s, THeart&) { s.Layout = "6x2"; }, 18},

@@ -109,6 +109,76 @@ TEST(LayoutTest, RefusalsSayWhatIsMissing)
     EXPECT_NE(unknown.find("3x4+1"), std::string::npos);
 }
 
+// A 15-lead sheet's five 2-s columns are read only where the rows' marks
+// clearly say so, or, the marks lost, the places of the names printed at
+// the columns' starts: a 3x4's own marks and names, a stray mark or two or
+// QRS strokes read as "I" never make one. Its fifth column shows leads
+// beyond the twelve, and its columns keep 2 s however short the rows'
+// traces run.
+TEST(LayoutTest, FiveColumnsOnlyOnClearEvidence)
+{
+    // Glyph groups `width` px wide above each row's baseline, 1.5 mm after
+    // each column start of `columns`, read as `lead`.
+    const auto names = [](int columns, double width, TLead lead) {
+        std::vector<TLabelRead> labels;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 1; j < columns; ++j) {
+                TLabelRead l;
+                l.Left = Start + 10 * PxPerSecond * j / columns + 1.5 * PxPerMm;
+                l.Right = l.Left + width;
+                l.Top = 200 + RowPitch * k - 30;
+                l.Bottom = l.Top + 24;
+                l.Lead = lead;
+                l.Confidence = 0.2;
+                labels.push_back(l);
+            }
+        return labels;
+    };
+    const auto unmarked = [](auto& rows) { for (auto& r : rows) r.Marks.clear(); };
+    const auto marks = [](std::vector<TLayoutRow>& rows, size_t k, std::vector<double> seconds) {
+        rows[k].Marks.clear();
+        for (const double t : seconds)
+            rows[k].Marks.push_back(Start + t * PxPerSecond);
+    };
+    struct TCase {
+        const char* What;
+        int Columns; // the sheet drawn
+        std::function<void(std::vector<TLayoutRow>&)> Spoil;
+        const char* Name;
+        std::vector<TLabelRead> Labels = {};
+    };
+    const TCase cases[] = {
+        {"marks lost, names at the 2-s starts", 5, unmarked, "3x5", names(5, 20, TLead::V2)},
+        {"marks lost, a 3x4's names", 4, unmarked, "3x4", names(4, 20, TLead::V2)},
+        {"marks lost, QRS strokes at the 2-s starts", 5, unmarked, "3x4", names(5, 2, TLead::I)},
+        {"a 3x4's marks, names at the 2-s starts", 4, [](auto&) {}, "3x4", names(5, 20, TLead::V2)},
+        {"five columns marked", 5, [](auto&) {}, "3x5"},
+        {"one row's marks missed", 5, [](auto& rows) { rows[1].Marks.clear(); }, "3x5"},
+        {"the fifth column's traces lost", 5, [](auto& rows) { for (auto& r : rows) r.EndX = Start + 8.3 * PxPerSecond; }, "3x5"},
+        {"only one row marked so", 5, [&](auto& rows) { rows[1].Marks.clear(); rows[2].Marks.clear(); }, "3x4"},
+        {"a 3x4 with stray marks at 2 and 6 s", 4, [&](auto& rows) { marks(rows, 0, {2, 2.5, 5, 6, 7.5}); marks(rows, 1, {2, 2.5, 5, 7.5}); }, "3x4"},
+        {"half the 2-s boundaries marked", 5, [&](auto& rows) { for (size_t k = 0; k < 3; ++k) marks(rows, k, {2, 6}); }, "3x4"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TLayoutRow> rows = Sheet(3, c.Columns, 0);
+        c.Spoil(rows);
+        const TLayout layout = FindLayout(rows, c.Labels, "", PxPerMm, PxPerSecond);
+        EXPECT_EQ(layout.Name, c.Name);
+        if (layout.Name != "3x5")
+            continue;
+        ASSERT_EQ(layout.Panels.size(), 15u);
+        std::string leads;
+        for (const TLayoutPanel& p : layout.Panels) {
+            leads += (leads.empty() ? "" : " ") + (p.Unnamed ? std::string("-") : std::string(LeadName(p.Lead)));
+            if (p.Column < 4)
+                EXPECT_NEAR(TimeOf(p, p.Right) - TimeOf(p, p.Left), 2, 0.01) << p.Row << ' ' << p.Column;
+            EXPECT_NEAR(TimeOf(p, p.Left), 2 * p.Column, 0.01);
+        }
+        EXPECT_EQ(leads, "I aVR V1 V4 - II aVL V2 V5 - III aVF V3 V6 -");
+    }
+}
+
 // Rows lost or marks missed: the marked rows say which rows are panels,
 // the rows' pitch where each of them belongs, and what lies below them is
 // the strip; a line of print far above is neither.
