@@ -170,94 +170,63 @@ bool PenLostUnderFloor(const TPlane& floored, const TPlane& lattice)
 // whole length), so each line's middle colour is its own; of those, the dark
 // tenth are the large squares' lines, the middle one a small square's (four
 // lines in five).
-// A compressed picture keeps brightness sharp but blurs and coarsens colour
-// (kept for blocks of pixels, smeared beyond), so a thin line's core may
-// turn grey while its colour lies spread beside it. Summed across the line
-// the colour is all there: `Spread` is the large lines' core at its own
-// brightness in the hue of what the line darkens across `acrossHalf` pixels
-// either side.
 struct TLineColours {
     TColor Large = clWhite;
     TColor Small = clWhite;
-    TColor Spread = clWhite;
 };
 
 TLineColours LineColours(const TBitmap& chart, const TChartMaps& maps, const TPaperShade& shade, const TGridMap& grid,
-                  const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf, int acrossHalf)
+                  const TSheetTurn& mapTurn, const std::vector<double>& lines, double spanHalf)
 {
-    // Brightness as a compressed picture keeps it, per channel (blue first).
-    constexpr float Luma[3] = {0.114f, 0.587f, 0.299f};
     const double cx = grid.Printed.Width / 2.0, cy = grid.Printed.Height / 2.0;
     // Some sixty lines, a point every few pixels along each, are plenty.
     const double step = 4.0 / grid.Scale;
     const size_t every = std::max<size_t>(1, lines.size() / 60);
-    struct TLine {
-        TColor Core, Spread;
-    };
-    std::vector<TLine> lineColours;
-    std::vector<uint8_t> reds, greens, blues, spreadReds, spreadGreens, spreadBlues;
+    std::vector<TColor> lineColours;
+    std::vector<uint8_t> reds, greens, blues;
     for (size_t li = 0; li < lines.size(); li += every) {
         const double u = lines[li];
-        for (auto* channel : {&reds, &greens, &blues, &spreadReds, &spreadGreens, &spreadBlues})
-            channel->clear();
+        reds.clear();
+        greens.clear();
+        blues.clear();
         for (double v = -spanHalf; v <= spanHalf; v += step) {
             // Straight map coordinates back to the map, then to the chart.
             const TPointD f = Unturn(mapTurn, u, v);
             const double d = 1 / (1 - mapTurn.P * f.X - mapTurn.Q * f.Y);
             const double mx = cx + f.X * d, my = cy + f.Y * d;
             const int x = int(mx * grid.Scale), y = int(my * grid.Scale);
-            if (x < 1 + acrossHalf || y < 1 || x + 1 + acrossHalf >= chart.Width() || y + 1 >= chart.Height())
+            if (x < 1 || y < 1 || x + 1 >= chart.Width() || y + 1 >= chart.Height())
                 continue;
             const float paper = PaperLightAt(maps, shade, x + 0.5, y + 0.5);
             if (paper <= 0)
                 continue;
             // The line's core: the darkest pixel across it.
-            int bestLo = 256, bestX = x;
+            int bestLo = 256;
+            const uint8_t* best = nullptr;
             const uint8_t* row = chart.ScanLineRead(y);
             for (int dx = -1; dx <= 1; ++dx) {
                 const uint8_t* p = row + 3 * (x + dx);
                 const int lo = std::min({p[0], p[1], p[2]});
                 if (lo < bestLo) {
                     bestLo = lo;
-                    bestX = x + dx;
+                    best = p;
                 }
             }
             const float lift = 255.f / paper;
-            auto darkness = [&](int px, int c) {
-                return 255.f - std::min(255.f, row[3 * px + c] * maps.Gains[size_t(c)] * lift);
-            };
-            float core[3], across[3] = {0, 0, 0};
-            for (int c = 0; c < 3; ++c) {
-                core[c] = darkness(bestX, c);
-                for (int j = -acrossHalf; j <= acrossHalf; ++j)
-                    across[c] += darkness(bestX + j, c);
-            }
-            const float coreLuma = Luma[0] * core[0] + Luma[1] * core[1] + Luma[2] * core[2];
-            const float acrossLuma = Luma[0] * across[0] + Luma[1] * across[1] + Luma[2] * across[2];
-            // Less darkness across the line than in its core alone is the
-            // paper's noise: the core is all there is to read.
-            const float share = acrossLuma > coreLuma && coreLuma > 0 ? coreLuma / acrossLuma : 0.f;
-            auto level = [](float d) { return uint8_t(std::clamp(255.f - d, 0.f, 255.f)); };
-            auto spread = [&](int c) { return level(share > 0 ? across[c] * share : core[c]); };
-            blues.push_back(level(core[0]));
-            greens.push_back(level(core[1]));
-            reds.push_back(level(core[2]));
-            spreadBlues.push_back(spread(0));
-            spreadGreens.push_back(spread(1));
-            spreadReds.push_back(spread(2));
+            auto balanced = [&](int c) { return uint8_t(std::min(255.f, best[c] * maps.Gains[size_t(c)] * lift)); };
+            blues.push_back(balanced(0));
+            greens.push_back(balanced(1));
+            reds.push_back(balanced(2));
         }
         if (reds.size() < 8)
             continue;
-        lineColours.push_back({RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)),
-                               RGB(MedianInPlace(spreadReds), MedianInPlace(spreadGreens), MedianInPlace(spreadBlues))});
+        lineColours.push_back(RGB(MedianInPlace(reds), MedianInPlace(greens), MedianInPlace(blues)));
     }
     if (lineColours.empty())
         return {};
     auto darkness = [](TColor col) { return std::max({RedOf(col), GreenOf(col), BlueOf(col)}) + std::min({RedOf(col), GreenOf(col), BlueOf(col)}); };
-    std::sort(lineColours.begin(), lineColours.end(),
-              [&](const TLine& x, const TLine& y) { return darkness(x.Core) < darkness(y.Core); });
-    const TLine& large = lineColours[lineColours.size() / 10];
-    return {large.Core, lineColours[lineColours.size() / 2].Core, large.Spread};
+    std::sort(lineColours.begin(), lineColours.end(), [&](TColor x, TColor y) { return darkness(x) < darkness(y); });
+    return {lineColours[lineColours.size() / 10], lineColours[lineColours.size() / 2]};
 }
 
 } // namespace
@@ -373,23 +342,11 @@ TPaper FindPaper(const TBitmap& source)
         mapTurn.P = perspective.P;
         mapTurn.Q = perspective.Q;
         mapTurn.Shear = shear;
-        // Across a line, short of the next small square's line, and no
-        // further than a compressed picture smears colour (its blocks of two
-        // pixels, a pixel or two beyond).
-        const int acrossHalf = int(std::clamp(0.4 * paper.PxPerMmX, 1.0, double(CrossingPx)));
         lines = LineColours(chart, maps, shade, grid, mapTurn, LinePositions(across, columns.SmallPitch),
-                            double(down.Values.size()) / down.BinsPerPixel / 2, acrossHalf);
+                            double(down.Values.size()) / down.BinsPerPixel / 2);
         paper.GridColour = lines.Large;
     }
-    TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
-    // Lines whose core reads too grey for their colour to cancel them
-    // without a floor above thin strokes have their colour spread beside
-    // them: cancelled by that, the core's grey left over is taken out by
-    // the lines' pattern.
-    if (const TInkRule spread = InkRuleFor(paper.GridFound, lines.Spread); spread.Chroma > 0 && spread.Floor < rule.Floor) {
-        rule = spread;
-        paper.GridColour = lines.Spread;
-    }
+    const TInkRule rule = InkRuleFor(paper.GridFound, paper.GridColour);
     const TInkRule gridKept = GridKeptRuleFor(lines.Large, lines.Small);
     // Only a grey grid's lines can be kept for their pattern; a coloured
     // grid's colour takes them out whatever the floor.

@@ -284,39 +284,6 @@ TEST(InkMap, ThePenKeepsItsInkWhereACompressedGridsColourRunsIntoIt)
     EXPECT_LT(ink.Grid, middle / 4);
 }
 
-// A thin brown grid as dark as a thin pen, saved at a low JPEG quality:
-// the lines' cores come out nearly grey (their colour kept coarse, spread
-// beside them), so cancelling the colour they read would set the floor
-// above the pen. Their colour summed across them still shows, and the pen
-// keeps its ink while the grid gives none.
-TEST(InkMap, AThinPensInkStaysOverAThinGridTurnedGreyByCompression)
-{
-    TGridSheet s;
-    s.PxPerMm = 8;
-    for (double base : {15.0, 60.0, 90.0})
-        s.Traces.push_back({base, 7, 140, [](double mm) { return 3 * std::sin(2 * Pi * mm / 40); }});
-    s.Minor = RGB(150, 107, 101);
-    s.Major = RGB(109, 50, 47);
-    s.Pen = RGB(40, 40, 40);
-    s.MinorMm = 1 / s.PxPerMm;
-    s.MajorMm = 1 / s.PxPerMm;
-    s.PenMm = 0.2;
-    const TBitmap drawn = DrawGridSheet(s);
-    TTestJpeg jpeg;
-    jpeg.Width = JDIMENSION(drawn.Width());
-    jpeg.Height = JDIMENSION(drawn.Height());
-    jpeg.Quality = 30;
-    jpeg.Sample = [&](int x, int y, int c) { return drawn.ScanLineRead(y)[3 * x + 2 - c]; };
-    const std::vector<uint8_t> file = EncodeTestJpeg(jpeg);
-    const TPaper paper = FindPaper(DecodeImage(file.data(), file.size()));
-    ASSERT_TRUE(paper.GridFound);
-    const TPenAndGrid ink = PenAndGridOf(paper, s);
-    const int middle = ink.Pen[ink.Pen.size() / 2];
-    EXPECT_GT(middle, 60);
-    EXPECT_GE(ink.Pen[ink.Pen.size() / 20], middle / 2) << "of " << ink.Pen.size() << " trace columns";
-    EXPECT_LT(ink.Grid, middle / 4);
-}
-
 // A dark blue grid in a compressed picture: where its lines cross the
 // pen's steep strokes, the crossing takes the line's colour (colour is kept
 // at half resolution, the line's on either side outweighs the pen's) and
