@@ -354,7 +354,10 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
                 const int cx = trace.Left + j;
                 if (cx < 0 || cx >= ink.Width)
                     continue;
-                const double w = std::min(1.0, ink.At(cx, y) / runs.PenLevel);
+                // A faint pixel between this stroke and another close beside
+                // it (a narrow spike's flanks) holds both their edges.
+                const bool between = (j == left - 1 && inked(j - 1, y)) || (j == right + 1 && inked(j + 1, y));
+                const double w = std::min(1.0, ink.At(cx, y) / runs.PenLevel) * (between ? 0.5 : 1.0);
                 mass += w;
                 moment += w * (cx + 0.5);
             }

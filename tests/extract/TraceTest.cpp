@@ -751,3 +751,45 @@ TEST(Pulse, AStrokeHoledByNoiseIsWhole)
     EXPECT_NEAR(p.FootY, 200, 2);
     EXPECT_EQ(p.RiseX, 11.5);
 }
+
+// A narrow R whose flanks run a faint pixel apart below its tip: that pixel
+// holds both pens' edges. Each flank is read on its own centre line, not
+// pulled toward the other (which would make the R late to rise and early
+// to fall, its tip reached by a spike too thin for a sampled signal).
+TEST(TracePoints, ANarrowSpikesFlanksKeepTheirCentres)
+{
+    constexpr double Pen = 2.6, Foot = 130.5, Tip = 30.5, Half = 3; // the tip's centre 3 px from either foot
+    // A renderer covers the pixel between the flanks by both their edges'
+    // areas: the flanks are drawn apart and their inks added.
+    TPlane ink(60, 160, 0), right(60, 160, 0);
+    Stroke(ink, {{0, Foot}, {20.5, Foot}, {20.5 + Half, Tip}}, Pen);
+    Stroke(right, {{20.5 + Half, Tip}, {20.5 + 2 * Half, Foot}, {60, Foot}}, Pen);
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x)
+            ink.Row(y)[x] = uint8_t(std::min(255, ink.Row(y)[x] + right.Row(y)[x]));
+    const TInkRuns runs = FindInkRuns(ink);
+    TFollowBand band = BandOver(60);
+    band.Y = 130;
+    band.Bottom = 160;
+    const std::vector<int32_t> chosen = FollowTrace(runs, band, PxPerMm, PxPerMm);
+    TTakenTrace trace;
+    trace.Columns.resize(chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i] >= 0)
+            trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+
+    const std::vector<TPointD> points = TracePoints(trace, ink, runs, Pen);
+
+    // Rows where the flanks' centres lie 2.7 to 5 px apart: a faint pixel or
+    // two between their inks.
+    int read = 0;
+    for (const TPointD& p : points) {
+        if (p.Y < 75 || p.Y > 115)
+            continue;
+        const double in = Half * (Foot - p.Y) / (Foot - Tip);
+        const double off = std::min(std::abs(p.X - (20.5 + in)), std::abs(p.X - (20.5 + 2 * Half - in)));
+        EXPECT_LT(off, 0.08) << p.X << " " << p.Y;
+        ++read;
+    }
+    EXPECT_GT(read, 40); // both flanks' rows are read
+}
