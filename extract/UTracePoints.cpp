@@ -369,15 +369,25 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
         if (double(points.size() - firstOfColumn) >= LongStrokePens * penWidth)
             Forward(points, firstOfColumn);
         // A peak or a trough: the column whose ink reaches furthest among its
-        // neighbours holds the turn, half a pen inside the ink's end.
+        // neighbours holds the turn, half a pen inside the ink's end. Where
+        // the ink's end falls back by more than a pen's width on the way to
+        // a neighbour, the pen turned back in between: that neighbour's
+        // reach is a turn of its own (a fast wiggle's next peak), not this one's.
         const int reach = int(std::ceil(penWidth));
         bool highest = true, lowest = true;
-        for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) {
-            if (j == i || trace.Columns[size_t(j)].Run < 0)
-                continue;
-            const TProfile& q = profiles[size_t(j)];
-            highest = highest && (q.TopEdge > p.TopEdge || (q.TopEdge == p.TopEdge && j > i));
-            lowest = lowest && (q.BottomEdge < p.BottomEdge || (q.BottomEdge == p.BottomEdge && j > i));
+        for (const int step : {-1, 1}) {
+            bool upOpen = true, downOpen = true;
+            for (int j = i + step; j >= std::max(0, i - reach) && j <= std::min(n - 1, i + reach); j += step) {
+                if (trace.Columns[size_t(j)].Run < 0)
+                    continue;
+                const TProfile& q = profiles[size_t(j)];
+                upOpen = upOpen && q.TopEdge - p.TopEdge <= penWidth;
+                downOpen = downOpen && p.BottomEdge - q.BottomEdge <= penWidth;
+                if (upOpen)
+                    highest = highest && (q.TopEdge > p.TopEdge || (q.TopEdge == p.TopEdge && j > i));
+                if (downOpen)
+                    lowest = lowest && (q.BottomEdge < p.BottomEdge || (q.BottomEdge == p.BottomEdge && j > i));
+            }
         }
         if (highest)
             points.push_back({x + 0.5, p.TopEdge + half});

@@ -793,3 +793,47 @@ TEST(TracePoints, ANarrowSpikesFlanksKeepTheirCentres)
     }
     EXPECT_GT(read, 40); // both flanks' rows are read
 }
+
+// A fast wiggle (a tremor's or fibrillation's), its peaks a pen's width or
+// two apart: within a pen's reach of one peak the ink reaches nearly as
+// far at the next, beyond a valley. Each peak and trough is read, close to
+// the pen's turn.
+TEST(TracePoints, AFastWigglesPeaksAreEachRead)
+{
+    struct TCase {
+        double Period; // px per wiggle
+        double Pen;
+    };
+    for (const TCase c : {TCase{3.0, 2.0}, TCase{4.0, 2.6}, TCase{5.0, 3.5}, TCase{6.0, 3.5}}) {
+        // Peaks and troughs drifting apart, so that no two are level.
+        std::vector<TPointD> line{{0, 80.5}, {20, 80.5}};
+        for (double x = 20 + c.Period / 2; x < 100; x += c.Period / 2)
+            line.push_back({x, line.size() % 2 ? 60.5 + 0.1 * x : 95.5 - 0.1 * x});
+        line.push_back({120, 80.5});
+        TPlane ink(120, 160, 0);
+        Stroke(ink, line, c.Pen);
+        const TInkRuns runs = FindInkRuns(ink);
+        TFollowBand band = BandOver(120);
+        band.Y = 80;
+        band.Bottom = 160;
+        const std::vector<int32_t> chosen = FollowTrace(runs, band, PxPerMm, PxPerMm);
+        TTakenTrace trace;
+        trace.Columns.resize(chosen.size());
+        for (size_t i = 0; i < chosen.size(); ++i)
+            if (chosen[i] >= 0)
+                trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+
+        const std::vector<TPointD> points = TracePoints(trace, ink, runs, c.Pen);
+
+        // Each turn's nearest read point within a column and a half of it.
+        double sum = 0;
+        for (size_t k = 2; k + 1 < line.size(); ++k) {
+            double nearest = INFINITY;
+            for (const TPointD& p : points)
+                if (std::abs(p.X - line[k].X) < 1.5)
+                    nearest = std::min(nearest, std::abs(p.Y - line[k].Y));
+            sum += nearest * nearest;
+        }
+        EXPECT_LT(std::sqrt(sum / double(line.size() - 3)), 0.35) << c.Period << " " << c.Pen;
+    }
+}
