@@ -20,6 +20,9 @@ constexpr double LongStrokePens = 2;
 // A stroke this steep or less (rows per column) runs near level: its
 // column holds at most 3 % more ink than its width across.
 constexpr double LevelSlope = 0.25;
+// The ink's end falling back by more than this many pen widths between
+// two columns says the pen turned back in between.
+constexpr double TurnBackPens = 1;
 // What a row keeps of a shared run beyond its own neighbours' ink, in pixels.
 constexpr int32_t SharedPad = 1;
 
@@ -370,9 +373,9 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
             Forward(points, firstOfColumn);
         // A peak or a trough: the column whose ink reaches furthest among its
         // neighbours holds the turn, half a pen inside the ink's end. Where
-        // the ink's end falls back by more than a pen's width on the way to
-        // a neighbour, the pen turned back in between: that neighbour's
-        // reach is a turn of its own (a fast wiggle's next peak), not this one's.
+        // the ink's end falls back on the way to a neighbour (TurnBackPens),
+        // the pen turned back in between: that neighbour's reach is a turn
+        // of its own (a fast wiggle's next peak), not this one's.
         const int reach = int(std::ceil(penWidth));
         bool highest = true, lowest = true;
         for (const int step : {-1, 1}) {
@@ -381,8 +384,8 @@ std::vector<TPointD> TracePoints(const TTakenTrace& trace, const TPlane& ink, co
                 if (trace.Columns[size_t(j)].Run < 0)
                     continue;
                 const TProfile& q = profiles[size_t(j)];
-                upOpen = upOpen && q.TopEdge - p.TopEdge <= penWidth;
-                downOpen = downOpen && p.BottomEdge - q.BottomEdge <= penWidth;
+                upOpen = upOpen && q.TopEdge - p.TopEdge <= TurnBackPens * penWidth;
+                downOpen = downOpen && p.BottomEdge - q.BottomEdge <= TurnBackPens * penWidth;
                 if (upOpen)
                     highest = highest && (q.TopEdge > p.TopEdge || (q.TopEdge == p.TopEdge && j > i));
                 if (downOpen)
