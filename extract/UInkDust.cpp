@@ -33,9 +33,13 @@ void RemoveDust(TPlane& ink)
             // a pixel apart in one column. Between ink left and right it may
             // be, where a spike's two strokes meet, and stays unless closed.
             // Only a hole in the pen's core is filled: faint ink above and
-            // below is a stroke's grey edge or a grid left in the ink.
+            // below is a stroke's grey edge or a grid left in the ink. The
+            // hole need not be paper: an impulse softened by the lens or a
+            // JPEG is grey, and short of half the core's ink it still cuts
+            // the stroke where the pen's level halved divides ink from paper
+            // (a name's bar then falls apart and its letters with it).
             const int across = std::min(up[x], down[x]);
-            if (4 * v < across && across >= PenCore) {
+            if (2 * v < across && across >= PenCore) {
                 out[x] = uint8_t(across);
                 continue;
             }

@@ -306,8 +306,9 @@ TEST(CroppedChart, APieceOfASheetIsNamedByItsPrintedNames)
         SCOPED_TRACE(std::string(LeadName(lead)));
         const bool shown = lead == aVR || lead == aVL || lead == V4 || lead == V5;
         EXPECT_EQ(!e.Leads[size_t(LeadIndex(lead))].empty(), shown);
-        if (shown)
+        if (shown) {
             EXPECT_GE(Score(truth, out, lead).SnrDb, 15);
+        }
     }
 }
 

@@ -1,8 +1,12 @@
 #include "ULeadLabels.h"
 
+#include "UInkDust.h"
+
 #include "FontText.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <string>
 #include <vector>
@@ -139,6 +143,48 @@ TEST(DrawnNames, SmallBoldChestNamesOverAGridLine)
             bool read = false;
             for (const TLabelRead& l : found)
                 read |= Within(l, name.Box) && l.Lead == name.Lead && l.Confidence >= 0.2;
+            EXPECT_TRUE(read) << LeadName(name.Lead);
+        }
+    }
+}
+
+// Names each beside the upright bar that ends the panel before, as a sheet
+// printed with salt-and-pepper noise and kept as a JPEG shows them: the
+// impulses of paper within the letters and the bar are softened to grey,
+// each a pixel alone in its column. Once the dust is taken out of the ink each is read, under each of a few
+// scatterings of the noise.
+TEST(DrawnNames, NamesBesideABarThroughSoftenedImpulses)
+{
+    using enum TLead;
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    TFontText font(path);
+    if (!font.Loaded())
+        GTEST_SKIP() << "font not installed: " << path;
+    constexpr double PxPerMm = 200 / 25.4, Cap = 3 * PxPerMm;
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        TPlane ink(700, 160);
+        std::vector<TDrawnName> drawn;
+        for (const TLead lead : {V1, V3, V5, aVF}) {
+            const int bar = 30 + 160 * int(drawn.size());
+            for (int y = 20; y < 80; ++y)
+                for (int x = bar; x < bar + 9; ++x)
+                    ink.Row(y)[x] = 255;
+            drawn.push_back({lead, font.Draw(ink, LeadName(lead), bar + 9, 100, Cap, 0)});
+        }
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> chance(0, 1);
+        std::uniform_int_distribution<int> grey(40, 110);
+        for (int y = 0; y < ink.Height; ++y)
+            for (int x = 0; x < ink.Width; ++x)
+                if (ink.Row(y)[x] == 255 && (y == 0 || ink.Row(y - 1)[x] == 255) && chance(random) < 0.15)
+                    ink.Row(y)[x] = uint8_t(grey(random));
+        RemoveDust(ink);
+        const std::vector<TLabelRead> found = FindLeadLabels(ink, PxPerMm);
+        for (const TDrawnName& name : drawn) {
+            bool read = false;
+            for (const TLabelRead& l : found)
+                read |= Within(l, name.Box) && l.Lead == name.Lead && l.Confidence >= ConfirmingConfidence;
             EXPECT_TRUE(read) << LeadName(name.Lead);
         }
     }

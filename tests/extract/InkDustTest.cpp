@@ -80,4 +80,22 @@ TEST(InkDust, AHoleInAThinUprightCloses)
     }
 }
 
+// An impulse of paper softened by a lens or a JPEG is grey, not white: one
+// with less than half the ink of the core above and below it still cuts the
+// stroke at the pen's halved level, and closes; a pixel with more is the
+// pen's and stays as it is.
+TEST(InkDust, AGreyHoleInThePensCoreCloses)
+{
+    for (const uint8_t hole : {uint8_t(0), uint8_t(60), uint8_t(110), uint8_t(130)}) {
+        SCOPED_TRACE(int(hole));
+        TPlane ink(20, 20);
+        for (int y = 4; y < 16; ++y)
+            for (int x = 8; x < 12; ++x)
+                Set(ink, x, y, 240);
+        Set(ink, 9, 10, hole);
+        RemoveDust(ink);
+        EXPECT_EQ(ink.At(9, 10), 2 * hole < 240 ? 240 : hole);
+    }
+}
+
 } // namespace

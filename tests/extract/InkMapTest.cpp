@@ -249,13 +249,16 @@ TEST(InkMap, APaleGridsFloorFollowsItsTintWithoutAJump)
         double last = -1;
         for (int tint = 0; tint <= 40; ++tint) {
             const TInkRule rule = InkRuleFor(true, RGB(grey, grey - tint / 2, grey - tint));
-            if (last >= 0)
+            if (last >= 0) {
                 EXPECT_LT(std::abs(rule.Floor - last), drop / 4) << "tint " << tint;
+            }
             last = rule.Floor;
-            if (tint == 0)
+            if (tint == 0) {
                 EXPECT_GT(rule.Floor, 1 - grey / 255.0);
-            if (tint == 40)
+            }
+            if (tint == 40) {
                 EXPECT_NEAR(rule.Floor, 0.1, 0.02);
+            }
         }
     }
 }

@@ -183,9 +183,12 @@ TEST(LayoutTest, FiveColumnsOnlyOnClearEvidence)
         ASSERT_EQ(layout.Panels.size(), 15u);
         std::string leads;
         for (const TLayoutPanel& p : layout.Panels) {
-            leads += (leads.empty() ? "" : " ") + (p.Unnamed ? std::string("-") : std::string(LeadName(p.Lead)));
-            if (p.Column < 4)
+            if (!leads.empty())
+                leads += ' ';
+            leads += p.Unnamed ? std::string("-") : std::string(LeadName(p.Lead));
+            if (p.Column < 4) {
                 EXPECT_NEAR(TimeOf(p, p.Right) - TimeOf(p, p.Left), 2, 0.01) << p.Row << ' ' << p.Column;
+            }
             EXPECT_NEAR(TimeOf(p, p.Left), 2 * p.Column, 0.01);
         }
         EXPECT_EQ(leads, "I aVR V1 V4 - II aVL V2 V5 - III aVF V3 V6 -");

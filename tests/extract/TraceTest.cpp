@@ -685,8 +685,9 @@ TEST(TraceFollow, AThinSlantingQrsReachesItsTip)
             top = std::min(top, runs.Runs[size_t(chosen[size_t(x)])].Top);
     EXPECT_LE(top, 64);
     for (int x = 55; x < 66; ++x)
-        if (chosen[size_t(x)] >= 0)
+        if (chosen[size_t(x)] >= 0) {
             EXPECT_GE(runs.Runs[size_t(chosen[size_t(x)])].Top, 115) << x;
+        }
     for (int x : {0, 79})
         EXPECT_GE(chosen[size_t(x)], 0) << x;
 }
