@@ -18,7 +18,7 @@ import tempfile
 
 SKIP = 77
 # Clean mean dB, hard mean dB, share of leads at 10 dB or more.
-FLOORS = "20.6,17.8,0.97"
+FLOORS = "21.0,18.0,0.975"
 
 
 def main():
