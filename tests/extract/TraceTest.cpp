@@ -32,6 +32,21 @@ void Flat(std::vector<std::vector<TColumnRun>>& columns, int from, int to, int32
         columns[size_t(x)].push_back({y - 1, y + 2});
 }
 
+// A 1 mV pulse 10 px/mm high on a baseline at y 200: rise over columns
+// 10-12, top line to 46, fall over 47-49, the trace on from 50; a test
+// changes the columns it is about.
+std::vector<std::vector<TColumnRun>> PulseColumns()
+{
+    std::vector<std::vector<TColumnRun>> columns(120);
+    Flat(columns, 0, 10, 200);
+    for (int x : {10, 11, 12, 47, 48, 49})
+        columns[size_t(x)].push_back({99, 202});
+    for (int x = 13; x < 47; ++x)
+        columns[size_t(x)].push_back({99, 102});
+    Flat(columns, 50, 120, 200);
+    return columns;
+}
+
 TTakenTrace TakeAll(const TInkRuns& runs)
 {
     TTakenTrace t;
@@ -340,17 +355,9 @@ TEST(TraceFollow, ATraceThroughANameGoesOn)
 // down to the foot faint): they are still the pulse's, not the trace's start.
 TEST(Pulse, TheFallsFaintLastColumnIsThePulses)
 {
-    std::vector<std::vector<TColumnRun>> columns(120);
-    Flat(columns, 0, 10, 200);
-    for (int x = 10; x < 13; ++x)
-        columns[size_t(x)].push_back({99, 202}); // rise: 10 mm
-    for (int x = 13; x < 47; ++x)
-        columns[size_t(x)].push_back({99, 102}); // top line: 0.2 s at 25 mm/s and 10 px/mm, roughly
-    for (int x = 47; x < 50; ++x)
-        columns[size_t(x)].push_back({99, 202}); // fall
-    columns[50].push_back({170, 202});           // its faint edge
-    columns[51].push_back({180, 186, 0, 16});     // fainter still
-    Flat(columns, 52, 120, 200);
+    std::vector<std::vector<TColumnRun>> columns = PulseColumns();
+    columns[50] = {{170, 202}};        // the fall's faint edge
+    columns[51] = {{180, 186, 0, 16}}; // fainter still
     const TInkRuns runs = Sheet(columns, 300);
 
     const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
@@ -407,14 +414,8 @@ TEST(Pulse, AFaintUprightsPiecesAreOneStroke)
 // place is its whole columns'.
 TEST(Pulse, AnUprightsBrokenEdgeIsNotJoined)
 {
-    std::vector<std::vector<TColumnRun>> columns(120);
-    Flat(columns, 0, 10, 200);
+    std::vector<std::vector<TColumnRun>> columns = PulseColumns();
     columns[10] = {{99, 120, 0, 5}, {125, 150, 0, 5}, {155, 180, 0, 5}, {185, 202}};
-    for (int x : {11, 12, 47, 48, 49})
-        columns[size_t(x)].push_back({99, 202});
-    for (int x = 13; x < 47; ++x)
-        columns[size_t(x)].push_back({99, 102});
-    Flat(columns, 50, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
     const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
@@ -736,14 +737,8 @@ TEST(Pulse, APulseCutByThePicturesEdgeGivesItsFall)
 // the pulse stands on its foot, not on the hole.
 TEST(Pulse, AStrokeHoledByNoiseIsWhole)
 {
-    std::vector<std::vector<TColumnRun>> columns(120);
-    Flat(columns, 0, 10, 200);
+    std::vector<std::vector<TColumnRun>> columns = PulseColumns();
     columns[10] = {{99, 150}, {152, 202}};
-    for (int x : {11, 12, 47, 48, 49})
-        columns[size_t(x)].push_back({99, 202});
-    for (int x = 13; x < 47; ++x)
-        columns[size_t(x)].push_back({99, 102});
-    Flat(columns, 50, 120, 200);
     const TInkRuns runs = Sheet(columns, 300);
 
     const TPulse p = FindPulse(runs, {50, 240}, 0, 120, PxPerMm, PxPerMm);
