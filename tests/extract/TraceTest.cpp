@@ -47,6 +47,17 @@ std::vector<std::vector<TColumnRun>> PulseColumns()
     return columns;
 }
 
+// The runs the follower chose, one a column (-1: none), as the trace taken.
+TTakenTrace Taken(const TInkRuns& runs, const std::vector<int32_t>& chosen)
+{
+    TTakenTrace t;
+    t.Columns.resize(chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i] >= 0)
+            t.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+    return t;
+}
+
 TTakenTrace TakeAll(const TInkRuns& runs)
 {
     TTakenTrace t;
@@ -639,11 +650,7 @@ TEST(TracePoints, AThinPensUprightsReachTheirTips)
     band.Left = 0;
     band.Right = 60;
     const std::vector<int32_t> chosen = FollowTrace(runs, band, CoarsePxPerMm, CoarsePxPerMm);
-    TTakenTrace trace;
-    trace.Columns.resize(chosen.size());
-    for (size_t i = 0; i < chosen.size(); ++i)
-        if (chosen[i] >= 0)
-            trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+    const TTakenTrace trace = Taken(runs, chosen);
 
     const std::vector<TPointD> points = TracePoints(trace, ink, runs, 1);
 
@@ -768,11 +775,7 @@ TEST(TracePoints, ANarrowSpikesFlanksKeepTheirCentres)
     band.Y = 130;
     band.Bottom = 160;
     const std::vector<int32_t> chosen = FollowTrace(runs, band, PxPerMm, PxPerMm);
-    TTakenTrace trace;
-    trace.Columns.resize(chosen.size());
-    for (size_t i = 0; i < chosen.size(); ++i)
-        if (chosen[i] >= 0)
-            trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+    const TTakenTrace trace = Taken(runs, chosen);
 
     const std::vector<TPointD> points = TracePoints(trace, ink, runs, Pen);
 
@@ -813,11 +816,7 @@ TEST(TracePoints, AFastWigglesPeaksAreEachRead)
         band.Y = 80;
         band.Bottom = 160;
         const std::vector<int32_t> chosen = FollowTrace(runs, band, PxPerMm, PxPerMm);
-        TTakenTrace trace;
-        trace.Columns.resize(chosen.size());
-        for (size_t i = 0; i < chosen.size(); ++i)
-            if (chosen[i] >= 0)
-                trace.Columns[i] = {chosen[i], runs.Runs[size_t(chosen[i])].Top, runs.Runs[size_t(chosen[i])].Bottom};
+        const TTakenTrace trace = Taken(runs, chosen);
 
         const std::vector<TPointD> points = TracePoints(trace, ink, runs, c.Pen);
 
